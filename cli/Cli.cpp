@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/Language.h"
+#include "model/Language.h"
 #include "cli/CliFailure.h"
 #include "cli/Commands.h"
 #include "model/Messages.h"

@@ -10,7 +10,7 @@
 #include "cli/CliPrompter.h"
 #include "cli/Commands.h"
 #include "model/FileIo.h"
-#include "model/FileSystemOps.h"
+#include "platform/FileSystemOps.h"
 #include "model/Messages.h"
 #include "model/TextCodec.h"
 #include "model/VerifyResult.h"

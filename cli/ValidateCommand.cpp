@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "cli/CliFailure.h"
-#include "app/FileTransferHost.h"
+#include "workflow/FileTransferHost.h"
 #include "cli/Commands.h"
 #include "cli/SettingsInput.h"
 #include "model/Messages.h"

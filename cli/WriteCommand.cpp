@@ -3,10 +3,10 @@
 #include <memory>
 #include <ostream>
 
-#include "app/TransferWorkflow.h"
+#include "workflow/TransferWorkflow.h"
 #include "cli/CliFailure.h"
 #include "cli/CliPrompter.h"
-#include "app/FileTransferHost.h"
+#include "workflow/FileTransferHost.h"
 #include "cli/Commands.h"
 #include "cli/ConnectionOptions.h"
 #include "cli/SettingsInput.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Language.h"
+#include "model/Language.h"
 #include "cli/Cli.h"
 #include "model/Messages.h"
 #include "platform/Console.h"

@@ -63,3 +63,11 @@ int AreaEnd(uint8_t code) {
 }
 
 }  // namespace AreaType
+
+bool RangesDisjoint(uint16_t a, uint16_t na, uint16_t b, uint16_t nb) {
+    if (na == 0 || nb == 0) return true;
+    const int32_t sa = a, sb = b, la = na, lb = nb;
+    if (sb <= sa && sa <= sb + lb - 1) return false;
+    if (sa < sb && sb <= sa + la - 1) return false;
+    return true;
+}

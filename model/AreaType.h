@@ -23,3 +23,7 @@ bool IsKnownCode(uint8_t code);
 int HighestStart(uint8_t code);
 int AreaEnd(uint8_t code);
 }  // namespace AreaType
+
+// True when the channel ranges [a, a + na - 1] and [b, b + nb - 1] share no channel;
+// an empty range never overlaps.
+bool RangesDisjoint(uint16_t a, uint16_t na, uint16_t b, uint16_t nb);

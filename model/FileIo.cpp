@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "model/FileSystemOps.h"
+#include "platform/FileSystemOps.h"
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     // A folder opens like a file here, and reading it throws from inside the stream.

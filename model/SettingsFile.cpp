@@ -8,7 +8,7 @@
 
 #include "model/AreaType.h"
 #include "model/FileIo.h"
-#include "model/FileSystemOps.h"
+#include "platform/FileSystemOps.h"
 #include "model/Messages.h"
 #include "model/Prompter.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "model/FileIo.h"
-#include "model/FileSystemOps.h"
+#include "platform/FileSystemOps.h"
 
 const char* const CFileSetWriter::kTempSuffix = ".syncing";
 

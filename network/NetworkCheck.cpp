@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "app/FileTransferHost.h"
+#include "workflow/FileTransferHost.h"
 #include "model/Messages.h"
 #include "model/Prompter.h"
 #include "model/ValueText.h"

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <thread>
 
-#include "app/TransferWorkflow.h"
+#include "workflow/TransferWorkflow.h"
 #include "comm/Clock.h"
 #include "comm/CommandFailure.h"
 #include "comm/CommuProcess.h"
@@ -19,7 +19,7 @@
 #include "model/Messages.h"
 #include "model/SettingsFile.h"
 #include "network/NetworkPlan.h"
-#include "app/FileTransferHost.h"
+#include "workflow/FileTransferHost.h"
 
 namespace {
 constexpr int kAskWrite = 32941;

@@ -5,7 +5,6 @@
 #include "model/AreaType.h"
 #include "model/Prompter.h"
 #include "model/ValueText.h"
-#include "pages/PageChecks.h"
 
 CLocalNodePage::CLocalNodePage() {
     m_values.localArea1Type = AreaType::CIO;

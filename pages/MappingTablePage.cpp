@@ -8,7 +8,6 @@
 #include "model/Prompter.h"
 #include "model/ValueText.h"
 #include "pages/ExtensionPage.h"
-#include "pages/PageChecks.h"
 #include "pages/SystemSettingPage.h"
 
 namespace {

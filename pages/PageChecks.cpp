@@ -2,20 +2,13 @@
 
 #include <string>
 
+#include "model/AreaType.h"
 #include "model/Prompter.h"
 #include "pages/ExtensionPage.h"
 #include "pages/LocalNodePage.h"
 #include "pages/MappingTablePage.h"
 #include "pages/SystemSettingPage.h"
 #include "pages/UnitAreaPanel.h"
-
-bool RangesDisjoint(uint16_t a, uint16_t na, uint16_t b, uint16_t nb) {
-    if (na == 0 || nb == 0) return true;
-    const int32_t sa = a, sb = b, la = na, lb = nb;
-    if (sb <= sa && sa <= sb + lb - 1) return false;
-    if (sa < sb && sb <= sa + la - 1) return false;
-    return true;
-}
 
 void LoadPagesFromRecord(PageSet& pages, const CUnitSettings& record, int radix) {
     pages.panel.InitFromRecord(record, radix);

@@ -11,10 +11,6 @@ class CMappingTablePage;
 class CExtensionPage;
 struct MappingTableData;
 
-// True when the channel ranges [a, a + na - 1] and [b, b + nb - 1] share no channel;
-// an empty range never overlaps.
-bool RangesDisjoint(uint16_t a, uint16_t na, uint16_t b, uint16_t nb);
-
 // The editor as the checks see it; extension is null while the extension settings are off.
 struct PageSet {
     CUnitAreaPanel& panel;

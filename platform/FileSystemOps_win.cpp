@@ -1,4 +1,4 @@
-#include "model/FileSystemOps.h"
+#include "platform/FileSystemOps.h"
 
 #include <windows.h>
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/LinkSmithApp.h"
-#include "app/TransferWorkflow.h"
+#include "workflow/TransferWorkflow.h"
 #include "app/ViewState.h"
 #include "model/SettingsFile.h"
 #include "model/UnitSettings.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Language.h"
+#include "model/Language.h"
 #include "app/LinkSmithApp.h"
 #include "comm/Clock.h"
 #include "comm/LinkMiddleware.h"

@@ -16,7 +16,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "model/FileSystemOps.h"
+#include "platform/FileSystemOps.h"
 #include "model/Prompter.h"
 #include "model/UnitSettings.h"
 #include "monitor/MonitorTargets.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "app/TransferWorkflow.h"
+#include "workflow/TransferWorkflow.h"
 #include "comm/CommuProcess.h"
 #include "comm/LinkMiddleware.h"
 #include "model/AreaType.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/FileSystemOps.h"
+#include "platform/FileSystemOps.h"
 
 // Real file-system calls with one step made to fail, and a log of the paths removed.
 class CFailingFileOps : public CFileSystemOps {

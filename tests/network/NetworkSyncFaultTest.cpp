@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "cli/Cli.h"
-#include "model/FileSystemOps.h"
+#include "platform/FileSystemOps.h"
 #include "network/NetworkPlan.h"
 #include "network/NetworkSync.h"
 #include "tests/network/NetworkTestFiles.h"

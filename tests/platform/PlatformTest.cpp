@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/Language.h"
+#include "model/Language.h"
 #include "cli/Cli.h"
 #include "comm/ProfileFile.h"
 #include "model/FileIo.h"

@@ -1,4 +1,4 @@
-#include "app/FileTransferHost.h"
+#include "workflow/FileTransferHost.h"
 
 #include "model/Prompter.h"
 #include "model/ValueText.h"

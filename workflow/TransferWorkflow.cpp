@@ -1,4 +1,4 @@
-#include "app/TransferWorkflow.h"
+#include "workflow/TransferWorkflow.h"
 
 #include "comm/CommuProcess.h"
 #include "model/Messages.h"

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "app/TransferWorkflow.h"
+#include "workflow/TransferWorkflow.h"
 #include "pages/ExtensionPage.h"
 #include "pages/LocalNodePage.h"
 #include "pages/MappingTablePage.h"
