@@ -1,5 +1,6 @@
 #include "cli/CliFailure.h"
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "cli/CliPrompter.h"

@@ -1,5 +1,6 @@
 #include "cli/RecordJson.h"
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "model/AreaType.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <iosfwd>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "cli/Commands.h"
 #include "model/UnitSettings.h"

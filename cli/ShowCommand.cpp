@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "cli/CliFailure.h"
