@@ -15,9 +15,7 @@
 #include "monitor/MonitorTargets.h"
 #include "platform/LocalTime.h"
 #include "sim/SimServer.h"
-#if defined(LINKSMITH_HAVE_UNIT_SIMULATOR)
 #include "sim/UnitSimulatorAdapter.h"
-#endif
 
 namespace {
 std::string FrameLine(bool outgoing, const std::vector<uint8_t>& bytes) {
@@ -85,17 +83,11 @@ bool CCliConnection::Start() {
         return false;
     }
     if (m_options.simulate) {
-#if defined(LINKSMITH_HAVE_UNIT_SIMULATOR)
         m_sim = std::make_unique<CSimServer>();
         // The simulated unit sits at the unit number the commands address.
         auto unit = std::make_unique<CUnitSimulatorAdapter>();
         unit->Unit().SetUnitNumber(static_cast<int>(UnitNumber()));
         m_sim->AddPlc(0, 0, std::move(unit));
-#else
-        m_refusal = "--simulate is not available in this build";
-        m_err << "linksmithctl: " << m_refusal << "\n";
-        return false;
-#endif
     }
     m_middleware.PrepareRoute(&device, &gateway, CCommuProcess::kGatewayEntry, m_sim.get(), m_options.timeoutMs);
     if (m_options.logFrames) {
@@ -159,14 +151,9 @@ bool MonitorTargetsOf(const std::string& command, const std::string& network, co
     }
     targets->push_back(t);
     if (!connection.simulate) return true;
-#if defined(LINKSMITH_HAVE_UNIT_SIMULATOR)
     *sim = std::make_unique<CSimServer>();
     auto unit = std::make_unique<CUnitSimulatorAdapter>();
     unit->Unit().SetUnitNumber(connection.unit);
     (*sim)->AddPlc(0, 0, std::move(unit));
     return true;
-#else
-    err << "linksmithctl: --simulate is not available in this build\n";
-    return false;
-#endif
 }

@@ -22,9 +22,7 @@
 #include "monitor/UnitPool.h"
 #include "platform/StopSignals.h"
 #include "sim/SimServer.h"
-#if defined(LINKSMITH_HAVE_UNIT_SIMULATOR)
 #include "sim/UnitSimulatorAdapter.h"
-#endif
 
 // linksmithctl exporter: serves GET /metrics in the Prometheus text format; the units are read
 // when scraped, at most once per --min-interval, all units of a network in parallel.

@@ -19,10 +19,8 @@
 #include "network/NetworkOperations.h"
 #include "network/NetworkPlan.h"
 #include "network/NetworkSync.h"
-#if defined(LINKSMITH_HAVE_UNIT_SIMULATOR)
 #include "sim/SimServer.h"
 #include "sim/UnitSimulatorAdapter.h"
-#endif
 
 namespace {
 
@@ -244,7 +242,6 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
     options.networkAddress = o.networkAddress;
     options.timeoutMs = o.timeoutMs;
     options.stopMidCommand = false;  // nothing cancels a run here
-#if defined(LINKSMITH_HAVE_UNIT_SIMULATOR)
     // One simulated unit per node, at the node's number and unit number.
     CSimServer sim;
     if (o.simulate) {
@@ -255,13 +252,6 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
         }
         options.simulatedPeer = &sim;
     }
-#else
-    if (o.simulate) {
-        ctx.err << "linksmithctl: --simulate is not available in this build\n";
-        ctx.exitCode = kExitRefused;
-        return;
-    }
-#endif
     CCliPrompter prompter(ctx.err, o.yes, ctx.answers);
     if (operation == NetworkOperation::Write) {
         const std::vector<NetworkFinding> errors = CNetworkOperations::WriteRefusals(plan);

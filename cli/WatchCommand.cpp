@@ -13,9 +13,7 @@
 #include "monitor/UnitPool.h"
 #include "platform/StopSignals.h"
 #include "sim/SimServer.h"
-#if defined(LINKSMITH_HAVE_UNIT_SIMULATOR)
 #include "sim/UnitSimulatorAdapter.h"
-#endif
 
 // linksmithctl watch: reads the unit (or every unit of a network) at an interval and prints what
 // changed, one line per event, the first read as the starting state.

@@ -22,9 +22,7 @@
 #include "comm/DeviceCatalog.h"
 #include "sim/SimServer.h"
 #include "status/qt/StatusDialog.h"
-#if defined(LINKSMITH_HAVE_UNIT_SIMULATOR)
 #include "sim/UnitSimulatorAdapter.h"
-#endif
 
 namespace {
 
@@ -63,7 +61,6 @@ CLinkSmithStartup::CLinkSmithStartup(StartupOptions options)
 
 bool CLinkSmithStartup::AddSimulatedUnit(const std::string& scenario) {
     std::string error;
-#if defined(LINKSMITH_HAVE_UNIT_SIMULATOR)
     auto unit = std::make_unique<CUnitSimulatorAdapter>();
     // At the unit number of the open file or the launch file, the one the status bar shows.
     unit->FollowUnitNumber([this] { return static_cast<int>(m_record.unitNumber); });
@@ -71,10 +68,6 @@ bool CLinkSmithStartup::AddSimulatedUnit(const std::string& scenario) {
         m_simulator->AddPlc(0, 0, std::move(unit));
         return true;
     }
-#else
-    if (scenario.empty()) return true;
-    error = "this build has no simulated unit";
-#endif
     std::fprintf(stderr, "linksmith: scenario %s: %s\n", scenario.c_str(), error.c_str());
     return false;
 }
