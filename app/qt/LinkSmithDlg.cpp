@@ -35,7 +35,7 @@
 #include "app/qt/CommSettingDlg.h"
 #include "app/qt/InputBlocker.h"
 #include "app/qt/HelpManual.h"
-#include "app/qt/QtText.h"
+#include "model/qt/QtText.h"
 #include "app/qt/SettingsFileDialogs.h"
 #include "app/qt/Translator.h"
 #include "app/qt/VerifyResultDlg.h"
@@ -48,7 +48,7 @@
 #include "pages/qt/ExtensionPageWidget.h"
 #include "pages/qt/LocalNodePageWidget.h"
 #include "pages/qt/MappingTablePageWidget.h"
-#include "pages/qt/PageWidgetTools.h"
+#include "model/qt/QtText.h"
 #include "pages/qt/SystemSettingPageWidget.h"
 #include "pages/qt/UnitAreaPanelWidget.h"
 #include "monitor/qt/MonitorDlg.h"
@@ -81,10 +81,6 @@ constexpr int kHelpFileMissing = 33032;
 constexpr int kTabSystem = 32808, kTabLocal = 32809, kTabMapping = 32810, kTabExtension = 32811;
 // How long one turn of the wait may spend on repaints and timers before it looks at the reply again.
 constexpr int kPumpMilliseconds = 20;
-
-QString Text(int id) {
-    return QString::fromUtf8(MessageText(id));
-}
 
 // The program icon, drawn from the SVG at whatever size the title bar, the task bar or a
 // scaled screen asks for; the bitmap where Qt's SVG icon engine is not installed.
@@ -200,9 +196,9 @@ void CLinkSmithDlg::BuildPages() {
     m_mappingWidget = new CMappingTablePageWidget(m_mapping, m_prompter, m_tabs);
     m_extensionWidget = new CExtensionPageWidget(m_extension, m_tabs);
     m_extensionWidget->hide();  // a tab only while the extension settings are on
-    m_tabs->addTab(m_systemWidget, Text(kTabSystem));
-    m_tabs->addTab(m_localWidget, Text(kTabLocal));
-    m_tabs->addTab(m_mappingWidget, Text(kTabMapping));
+    m_tabs->addTab(m_systemWidget, MessageString(kTabSystem));
+    m_tabs->addTab(m_localWidget, MessageString(kTabLocal));
+    m_tabs->addTab(m_mappingWidget, MessageString(kTabMapping));
     m_panelWidget = new CUnitAreaPanelWidget(m_panel, central);
     layout->addWidget(m_tabs, 1);
     layout->addWidget(m_panelWidget);
@@ -392,7 +388,7 @@ void CLinkSmithDlg::ApplyViewState() {
     Action(kHexadecimal)->setChecked(m_viewState.displayMode == 1);
     m_record.extensionCheck = m_viewState.extensionOn ? 1 : 0;
     if (m_viewState.extensionOn && m_tabs->count() == kExtensionTab)
-        m_tabs->addTab(m_extensionWidget, Text(kTabExtension));
+        m_tabs->addTab(m_extensionWidget, MessageString(kTabExtension));
 }
 
 void CLinkSmithDlg::RefreshTitle() {
@@ -705,7 +701,7 @@ void CLinkSmithDlg::ChooseDefaultDirectoryForNew() {
 void CLinkSmithDlg::ToggleExtension() {
     if (!m_viewState.extensionOn) {
         m_viewState.extensionOn = 1;
-        m_tabs->addTab(m_extensionWidget, Text(kTabExtension));
+        m_tabs->addTab(m_extensionWidget, MessageString(kTabExtension));
         m_record.extensionCheck = 1;
     } else {
         m_viewState.extensionOn = 0;

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/qt/QtText.h"
+#include "model/qt/QtText.h"
 #include "model/TextCodec.h"
-#include "pages/qt/PageWidgetTools.h"
+#include "model/qt/QtText.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "model/Messages.h"
 #include "model/VerifyResult.h"
-#include "pages/qt/PageWidgetTools.h"
+#include "model/qt/QtText.h"
 #include "status/CellGrid.h"
 #include "status/qt/ColorListCtrl.h"
 

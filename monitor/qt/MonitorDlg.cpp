@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "model/Prompter.h"
+#include "model/qt/QtText.h"
 #include "monitor/MonitorEvents.h"
 #include "monitor/MonitorScheduler.h"
 #include "monitor/UnitPool.h"
@@ -29,8 +30,6 @@
 #include "status/qt/LampEdit.h"
 
 namespace {
-QString U(const char* text) { return QString::fromUtf8(text); }
-QString U(const std::string& text) { return QString::fromUtf8(text.c_str()); }
 
 // The kinds the filter offers, with the token an event carries.
 const char* const kKindTokens[] = {"datalink", "upper-layer", "area-allocation", "error-bit", "history", "read"};
@@ -79,7 +78,7 @@ CMonitorDlg::CMonitorDlg(std::vector<MonitorTarget> targets, IDatagramPeer* simu
     m_interval->setValue(1.0);
     top->addWidget(m_interval);
     top->addWidget(new QLabel(tr("最終読出し:"), this));
-    m_lastRead = new QLabel(U("-"), this);
+    m_lastRead = new QLabel(Utf8("-"), this);
     m_lastRead->setObjectName("monitorLastRead");
     top->addWidget(m_lastRead);
     m_stale = new QLabel(this);
@@ -129,7 +128,7 @@ CMonitorDlg::CMonitorDlg(std::vector<MonitorTarget> targets, IDatagramPeer* simu
     const char* cycleNames[] = {"monitorCycleCurrent", "monitorCycleMax", "monitorCycleMin"};
     const char* cycleLabels[] = {QT_TR_NOOP("現在値"), QT_TR_NOOP("最大値"), QT_TR_NOOP("最小値")};
     for (int i = 0; i < 3; ++i) {
-        m_cycle[i] = new QLabel(U("-"), cycleFrame);
+        m_cycle[i] = new QLabel(Utf8("-"), cycleFrame);
         m_cycle[i]->setObjectName(cycleNames[i]);
         cycleLayout->addRow(tr(cycleLabels[i]), m_cycle[i]);
     }
@@ -229,7 +228,7 @@ void CMonitorDlg::FillTargetChoice() {
     m_target->clear();
     for (size_t i = 0; i < m_log.TargetCount(); ++i) {
         const std::string& label = m_log.Target(i).label;
-        m_target->addItem(label == "unit" ? tr("ﾕﾆｯﾄ") : tr("ﾉｰﾄﾞ ") + U(label));
+        m_target->addItem(label == "unit" ? tr("ﾕﾆｯﾄ") : tr("ﾉｰﾄﾞ ") + Utf8(label));
     }
     m_target->setVisible(m_log.TargetCount() > 1);
 }
@@ -258,7 +257,7 @@ void CMonitorDlg::Watch(std::vector<MonitorTarget> targets) {
 }
 
 void CMonitorDlg::ClearUnit() {
-    m_lastRead->setText(U("-"));
+    m_lastRead->setText(Utf8("-"));
     m_stale->hide();
     m_shown->status = {};
     m_dataLinkView->Update();
@@ -266,7 +265,7 @@ void CMonitorDlg::ClearUnit() {
     m_nodes->setRowCount(0);
     const auto& bits = CMonitorEvents::ShownErrorBits();
     for (size_t i = 0; i < bits.size(); ++i) m_lamps[i]->SetLamp({CMonitorEvents::ErrorBitLabel(bits[i]), LampState::Off});
-    for (QLabel* cycle : m_cycle) cycle->setText(U("-"));
+    for (QLabel* cycle : m_cycle) cycle->setText(Utf8("-"));
 }
 
 void CMonitorDlg::SetHostBusy(bool busy, const MonitorTarget& used) {
@@ -307,7 +306,7 @@ void CMonitorDlg::ShowUnit() {
     const auto& last = m_log.Last(index);
     const auto& good = m_log.LastGood(index);
     if (m_log.Stale(index)) {
-        m_stale->setText(tr("読出し失敗: ") + U(last->failure));
+        m_stale->setText(tr("読出し失敗: ") + Utf8(last->failure));
         m_stale->show();
     } else {
         m_stale->hide();
@@ -363,14 +362,14 @@ void CMonitorDlg::AppendEvent(const MonitorEvent& e) {
     if (m_events->rowCount() >= kMaxShownEvents) m_events->removeRow(0);
     const int row = m_events->rowCount();
     m_events->insertRow(row);
-    m_events->setItem(row, 0, Cell(U(CMonitorEvents::IsoTime(e.time))));
-    m_events->setItem(row, 1, Cell(U(e.target)));
+    m_events->setItem(row, 0, Cell(Utf8(CMonitorEvents::IsoTime(e.time))));
+    m_events->setItem(row, 1, Cell(Utf8(e.target)));
     m_events->setItem(row, 2, Cell(CMonitorEvents::KindToken(e.kind)));
     QString what = e.node >= 0 ? QString::number(e.node) : QString();
-    if (e.bit >= 0) what = QString("bit %1 ").arg(e.bit) + U(e.label);
+    if (e.bit >= 0) what = QString("bit %1 ").arg(e.bit) + Utf8(e.label);
     m_events->setItem(row, 3, Cell(what));
-    m_events->setItem(row, 4, Cell(e.hasOld ? U(e.oldValue) : QString()));
-    m_events->setItem(row, 5, Cell(U(e.newValue)));
+    m_events->setItem(row, 4, Cell(e.hasOld ? Utf8(e.oldValue) : QString()));
+    m_events->setItem(row, 5, Cell(Utf8(e.newValue)));
     m_events->scrollToBottom();
 }
 
@@ -385,5 +384,5 @@ void CMonitorDlg::SaveCsv() {
     if (path.isEmpty()) return;
     std::string why;
     if (!m_log.SaveCsv(path.toStdString(), CurrentFilter(), &why))
-        QMessageBox::warning(this, windowTitle(), U(why));
+        QMessageBox::warning(this, windowTitle(), Utf8(why));
 }

@@ -18,6 +18,7 @@
 
 #include "platform/FileSystemOps.h"
 #include "model/Prompter.h"
+#include "model/qt/QtText.h"
 #include "model/UnitSettings.h"
 #include "monitor/MonitorTargets.h"
 #include "monitor/qt/MonitorDlg.h"
@@ -40,10 +41,6 @@ constexpr int kWriteQuestion = 32941;
 const QColor kErrorColour(255, 200, 200);
 const QColor kWarningColour(255, 240, 170);
 const QColor kCleanColour(210, 240, 210);
-
-QString U(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QString SendText(const NetworkNode& n, int area) {
     if (!n.Readable()) return QString();
@@ -71,13 +68,13 @@ QString ResultText(const NetworkNodeResult& r, NetworkOperation operation) {
     case NodeOutcome::Done:
         if (operation == NetworkOperation::Verify) return QCoreApplication::translate("CNetworkDlg", "照合一致");
         if (operation == NetworkOperation::Read)
-            return QCoreApplication::translate("CNetworkDlg", "完了: ") + U(r.outFile);
+            return QCoreApplication::translate("CNetworkDlg", "完了: ") + Utf8(r.outFile);
         return QCoreApplication::translate("CNetworkDlg", "完了");
     case NodeOutcome::Differences:
         return QCoreApplication::translate("CNetworkDlg", "照合不一致 (%1項目)").arg(static_cast<qulonglong>(r.rows.size()));
     case NodeOutcome::Failed: {
-        QString text = QCoreApplication::translate("CNetworkDlg", "失敗: ") + U(r.text);
-        if (!r.code.empty()) text += QStringLiteral(" (") + U(r.code) + QStringLiteral(")");
+        QString text = QCoreApplication::translate("CNetworkDlg", "失敗: ") + Utf8(r.text);
+        if (!r.code.empty()) text += QStringLiteral(" (") + Utf8(r.code) + QStringLiteral(")");
         return text;
     }
     case NodeOutcome::Cancelled: return QCoreApplication::translate("CNetworkDlg", "中止");
@@ -218,7 +215,7 @@ bool CNetworkDlg::OpenChosen() {
     if (chooseNetworkFile) {
         path = chooseNetworkFile();
     } else {
-        const QString folder = m_path.empty() ? QString() : QFileInfo(U(m_path)).absolutePath();
+        const QString folder = m_path.empty() ? QString() : QFileInfo(Utf8(m_path)).absolutePath();
         path = QFileDialog::getOpenFileName(this, tr("ﾈｯﾄﾜｰｸﾌｧｲﾙを開く"), folder,
                                             tr("ﾈｯﾄﾜｰｸﾌｧｲﾙ (*.toml);;すべてのﾌｧｲﾙ (*)"))
                    .toStdString();
@@ -259,9 +256,9 @@ void CNetworkDlg::Check() {
 }
 
 void CNetworkDlg::ShowNetwork() {
-    const QString name = m_loaded ? U(m_plan->file.name) : QString();
+    const QString name = m_loaded ? Utf8(m_plan->file.name) : QString();
     setWindowTitle(name.isEmpty() ? tr("ﾈｯﾄﾜｰｸ") : tr("ﾈｯﾄﾜｰｸ - ") + name);
-    m_title->setText(m_path.empty() ? QString() : (name.isEmpty() ? QString() : name + QStringLiteral("  ")) + U(m_path));
+    m_title->setText(m_path.empty() ? QString() : (name.isEmpty() ? QString() : name + QStringLiteral("  ")) + Utf8(m_path));
 
     m_nodes->setRowCount(m_loaded ? static_cast<int>(m_plan->nodes.size()) : 0);
     for (int row = 0; row < m_nodes->rowCount(); ++row) FillNodeRow(row);
@@ -272,7 +269,7 @@ void CNetworkDlg::ShowNetwork() {
     if (m_plan) {
         for (const auto& p : m_plan->file.Problems()) {
             auto* item = new QListWidgetItem((p.error ? QStringLiteral("error file: ") : QStringLiteral("warning file: ")) +
-                                             U(m_plan->file.ProblemLine(p)));
+                                             Utf8(m_plan->file.ProblemLine(p)));
             item->setBackground(p.error ? kErrorColour : kWarningColour);
             m_findingList->addItem(item);
         }
@@ -280,7 +277,7 @@ void CNetworkDlg::ShowNetwork() {
     size_t errors = 0;
     for (const auto& f : m_findings) {
         errors += f.error ? 1 : 0;
-        auto* item = new QListWidgetItem(U((f.error ? "error " : "warning ") + f.kind + ": " + f.text));
+        auto* item = new QListWidgetItem(Utf8((f.error ? "error " : "warning ") + f.kind + ": " + f.text));
         item->setBackground(f.error ? kErrorColour : kWarningColour);
         item->setData(Qt::UserRole, f.nodes.empty() ? 0 : NodesAtFault(f).front());
         m_findingList->addItem(item);
@@ -306,7 +303,7 @@ void CNetworkDlg::FillNodeRow(int row) {
         const std::vector<int> at = NodesAtFault(f);
         if (std::find(at.begin(), at.end(), n.Number()) == at.end()) continue;
         (f.error ? errors : warnings) += 1;
-        why << U(f.text);
+        why << Utf8(f.text);
     }
     const std::string name = n.NodeName();
     QString check;
@@ -320,7 +317,7 @@ void CNetworkDlg::FillNodeRow(int row) {
     } else {
         check = QStringLiteral("OK");
     }
-    const QString texts[] = {QString::number(n.Number()), U(name), U(n.entry.file), SendText(n, 1), SendText(n, 2),
+    const QString texts[] = {QString::number(n.Number()), Utf8(name), Utf8(n.entry.file), SendText(n, 1), SendText(n, 2),
                              check, QString()};
     for (int column = 0; column < 7; ++column) {
         auto* item = new QTableWidgetItem(texts[column]);
@@ -328,7 +325,7 @@ void CNetworkDlg::FillNodeRow(int row) {
             item->setBackground(colour);
             item->setToolTip(why.join('\n'));
         }
-        if (column == kFileColumn) item->setToolTip(U(n.entry.path));
+        if (column == kFileColumn) item->setToolTip(Utf8(n.entry.path));
         m_nodes->setItem(row, column, item);
     }
 }
@@ -438,7 +435,7 @@ bool CNetworkDlg::Start(NetworkOperation operation) {
             folder = chooseReadFolder();
         else
             folder = QFileDialog::getExistingDirectory(this, tr("読出し先のﾌｫﾙﾀﾞ"),
-                                                       QFileInfo(U(m_path)).absolutePath())
+                                                       QFileInfo(Utf8(m_path)).absolutePath())
                          .toStdString();
         if (folder.empty()) return false;
         options.outDir = folder;
@@ -502,7 +499,7 @@ void CNetworkDlg::ShowResult(const NetworkNodeResult& r) {
     item->setBackground(ResultColour(r.outcome));
     QStringList rows;
     for (const auto& d : r.rows)
-        rows << U(d.item) + QString::fromUtf8(": PLC ") + U(d.plcText) + tr(" / ﾌｧｲﾙ ") + U(d.pcText);
+        rows << Utf8(d.item) + QString::fromUtf8(": PLC ") + Utf8(d.plcText) + tr(" / ﾌｧｲﾙ ") + Utf8(d.pcText);
     item->setToolTip(rows.join('\n'));
     m_nodes->setItem(row, kResultColumn, item);
     if (static_cast<size_t>(row) < m_outcomes.size()) m_outcomes[static_cast<size_t>(row)] = r.outcome;

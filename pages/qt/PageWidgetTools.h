@@ -4,16 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "model/qt/FieldLabels.h"
+#include "model/qt/QtText.h"
+
 class QLineEdit;
 class QComboBox;
-
-// Record texts are CP932 bytes. False when the text holds a character CP932 cannot carry,
-// so the caller can refuse it instead of storing a replacement.
-bool ToCp932(const QString& text, std::string& bytes);
-QString FromCp932(const std::string& bytes);
-inline QString FromAscii(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-inline QString Utf8(const char* s) { return QString::fromUtf8(s); }
-QString MessageString(int id);
 
 // Every user change of the edit (typing, pasting, deleting) goes through accept; a refused
 // change gets the page's current text back, without a message. toBytes converts the edit's
@@ -63,12 +58,6 @@ bool ApplyScrollKey(Page& page, int key, int line, int lines) {
     default: return false;
     }
 }
-
-// Every label beside a field becomes the field's buddy (its mnemonic focuses the field, and
-// screen readers name the field by it); a field without a label of its own (a table cell, an
-// edit beside its check box) is named by the headers above its column, or by its check box,
-// and the line it is on. Run once the page has been laid out in its layouts.
-void LinkLabelsToFields(QWidget* page);
 
 template <typename Page>
 void ApplyWheelSteps(Page& page, int angleDeltaY) {

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "model/Messages.h"
-#include "pages/qt/PageWidgetTools.h"
+#include "model/qt/FieldLabels.h"
 #include "status/StatusView.h"
 
 CStatusDialog::CStatusDialog(QWidget* parent) : QDialog(parent) {
