@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "model/Messages.h"
+#include "model/qt/QtText.h"
 
 PromptAnswer CQtPrompter::Show(int messageId, const std::vector<std::string>& inserts, PromptButtons buttons,
                                PromptIcon icon) {
@@ -18,8 +19,8 @@ PromptAnswer CQtPrompter::Show(int messageId, const std::vector<std::string>& in
         return answer;
     }
     QMessageBox box(m_parent);
-    box.setWindowTitle(QString::fromUtf8(MessageText(Msg::kProductName)));
-    box.setText(QString::fromUtf8(FormatMessage(messageId, inserts)));
+    box.setWindowTitle(MessageString(Msg::kProductName));
+    box.setText(Utf8(FormatMessage(messageId, inserts)));
     switch (icon) {
     case PromptIcon::Stop: box.setIcon(QMessageBox::Critical); break;
     case PromptIcon::Exclamation:

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "model/Messages.h"
+#include "model/qt/QtText.h"
 #include "model/qt/FieldLabels.h"
 #include "status/StatusView.h"
 
@@ -30,9 +31,9 @@ void CStatusDialog::Bind(CStatusView& view, QBoxLayout* content) {
     outer->addLayout(content, 1);
 
     m_buttonRow = new QHBoxLayout;
-    m_autoRefresh = new QCheckBox(QString::fromStdString(MessageText(Msg::kAutoRefresh)), this);
+    m_autoRefresh = new QCheckBox(MessageString(Msg::kAutoRefresh), this);
     m_autoRefresh->setObjectName("autoRefresh");
-    m_copyCsv = new QPushButton(QString::fromStdString(MessageText(Msg::kCopyCsv)), this);
+    m_copyCsv = new QPushButton(MessageString(Msg::kCopyCsv), this);
     m_copyCsv->setObjectName("copyCsvButton");
     m_copyCsv->setAutoDefault(false);
     m_updateButton = new QPushButton(tr("更新(&U)"), this);
