@@ -9,6 +9,7 @@
 
 #include "cli/CliPrompter.h"
 #include "cli/Commands.h"
+#include "cli/HexText.h"
 #include "model/FileIo.h"
 #include "platform/FileSystemOps.h"
 #include "model/Messages.h"
@@ -166,12 +167,6 @@ struct UnitRunOptions {
     int timeoutMs = 0;
     bool simulate = false;
 };
-
-std::string Hex4(unsigned value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%.4X", value);
-    return buffer;
-}
 
 std::string JoinNumbers(const std::vector<int>& numbers) {
     std::string text;

@@ -11,6 +11,7 @@
 #include "cli/CliFailure.h"
 #include "cli/CliPrompter.h"
 #include "cli/Commands.h"
+#include "cli/HexText.h"
 #include "cli/ConnectionOptions.h"
 #include "status/CycleTimeView.h"
 #include "status/DataLinkStatusView.h"
@@ -44,12 +45,6 @@ struct StatusRun {
 // Reads and fills json and text; false after the reason was shown. What was filled is printed
 // also then (a history read before a failed clear).
 using StatusKind = std::function<bool(StatusRun& run)>;
-
-std::string Hex4(unsigned value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%.4X", value);
-    return buffer;
-}
 
 void TabLine(std::ostream& out, const std::vector<std::string>& fields) {
     for (size_t i = 0; i < fields.size(); ++i) out << (i ? "\t" : "") << fields[i];
