@@ -9,7 +9,7 @@
 #include "model/Messages.h"
 #include "model/Prompter.h"
 #include "model/SettingsFile.h"
-#include "tests/model/FailingFileOps.h"
+#include "tests/support/FailingFileOps.h"
 
 namespace fs = std::filesystem;
 

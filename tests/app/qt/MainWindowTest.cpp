@@ -35,8 +35,8 @@
 #include "model/Messages.h"
 #include "model/FileIo.h"
 #include "model/Prompter.h"
-#include "tests/model/FailingFileOps.h"
-#include "tests/app/qt/ScriptedDialogs.h"
+#include "tests/support/FailingFileOps.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace {
 

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/PerTestFolder.h"
+
 extern char** environ;
 
 namespace {
@@ -129,8 +131,7 @@ protected:
         xdotool = FindProgram("xdotool");
         if (xvfbPath.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
         if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
-        dir = fs::path(::testing::TempDir()) / ("linksmith-x11-" + std::to_string(getpid()));
-        fs::remove_all(dir);
+        dir = fs::path(TestFolder());
         fs::create_directories(dir / "config" / "LinkSmith");
         fs::create_directories(dir / "bin");
 
@@ -152,7 +153,6 @@ protected:
         program.Stop(SIGTERM);
         unitsim.Stop(SIGTERM);
         xvfb.Stop(SIGTERM);
-        if (!HasFailure() && !dir.empty()) fs::remove_all(dir);
     }
 
     std::vector<std::string> Environment(const std::vector<std::string>& extra) const {
@@ -314,7 +314,7 @@ TEST_F(X11SessionTest, KeysTypedIntoTheRealWindowWriteTheUnitAndReadItBack) {
     // The real window as the X server shows it.
     const std::string xwd = FindProgram("xwd");
     if (!xwd.empty()) {
-        const std::string shot = std::string(LINKSMITH_X11_OUTPUT) + "/x11-main-window.xwd";
+        const std::string shot = (dir / "x11-main-window.xwd").string();
         const std::string command = "DISPLAY=" + display + " " + xwd + " -silent -id " + window + " -out " + shot;
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_GT(fs::file_size(shot), 100000u) << "a picture of 1000 x 600 pixels or so";

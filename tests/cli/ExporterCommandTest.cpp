@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "ExporterFixture.h"
-#include "cli/Cli.h"
+#include "tests/support/CtlRunner.h"
+#include "tests/support/ExporterFixture.h"
 
 namespace {
 bool Has(const std::string& text, const std::string& line) { return text.find("\n" + line + "\n") != std::string::npos; }
@@ -106,7 +106,6 @@ TEST_F(ExporterFixture, PromtoolAcceptsTheExposition) {
     ASSERT_TRUE(res);
     const std::string file = Temp("metrics.txt");
     ASSERT_TRUE(WriteFileAtomically(file, res->body));
-    files.push_back(file);
     const std::string command = "/usr/bin/promtool check metrics < " + file + " 2>&1";
     FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
@@ -193,15 +192,13 @@ TEST(ExporterRefusals, BadListenValuesAndAPortInUseAreRefusedWithTwo) {
         {busy, "cannot listen on " + busy + ": Address already in use"},
     };
     for (const auto& c : cases) {
-        const char* argv[] = {"linksmithctl", "exporter", "--simulate", "--listen", c.listen.c_str()};
-        std::ostringstream out, err;
-        EXPECT_EQ(RunCli(5, argv, out, err), 2) << c.listen;
-        EXPECT_EQ(out.str(), "") << c.listen;
-        EXPECT_EQ(err.str().rfind("linksmithctl: " + c.said, 0), 0u) << err.str();
+        const CtlRun run = RunCtl({"exporter", "--simulate", "--listen", c.listen});
+        EXPECT_EQ(run.status, 2) << c.listen;
+        EXPECT_EQ(run.out, "") << c.listen;
+        EXPECT_EQ(run.err.rfind("linksmithctl: " + c.said, 0), 0u) << run.err;
     }
     close(s);
-    const char* both[] = {"linksmithctl", "exporter", "--simulate", "--network", "x.toml"};
-    std::ostringstream out, err;
-    EXPECT_EQ(RunCli(5, both, out, err), 2);
-    EXPECT_NE(err.str().find("either connection options or --network"), std::string::npos) << err.str();
+    const CtlRun both = RunCtl({"exporter", "--simulate", "--network", "x.toml"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.err.find("either connection options or --network"), std::string::npos) << both.err;
 }
