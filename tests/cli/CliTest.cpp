@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -116,5 +115,30 @@ TEST_F(CliTest, SavingThroughASymbolicLinkWritesItsFileAndKeepsTheLink) {
     EXPECT_EQ(RunCtl({"convert", kExamples + "/plant-line1.lsm", (dir / "links" / "a.lsm").string()}).status, 2);
     EXPECT_TRUE(fs::is_symlink(dir / "links" / "a.lsm"));
 }
+
+#if defined(LINKSMITH_HAVE_UNIT_SIMULATOR)
+// --simulate: every command that talks to a unit answers from the simulator in the process.
+TEST_F(CliTest, SimulateAnswersEveryCommandThatTalksToAUnit) {
+    const CtlRun info = RunCtl({"info", "--simulate", "--json"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_FALSE(nlohmann::json::parse(info.out)["unitModel"].get<std::string>().empty());
+    const std::string back = (dir / "sim.lsm").string();
+    EXPECT_EQ(RunCtl({"read", back, "--simulate"}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(back));
+    for (std::vector<std::string> kind : {std::vector<std::string>{"datalink"}, {"network"}, {"error"}, {"history"},
+                                          {"sequence"}, {"cycle"}, {"node", "1"}}) {
+        kind.insert(kind.begin(), "status");
+        kind.push_back("--simulate");
+        const CtlRun status = RunCtl(kind);
+        EXPECT_EQ(status.status, 0) << kind[1] << status.err;
+    }
+    // A fresh simulated unit holds other parameters than the plant file: a row per difference.
+    const CtlRun verify = RunCtl({"verify", "--simulate", "--json", kExamples + "/plant-line1.lsm"});
+    ASSERT_EQ(verify.status, 1) << verify.err;
+    const nlohmann::json j = nlohmann::json::parse(verify.out);
+    EXPECT_GT(j["differences"].get<int>(), 0);
+    EXPECT_EQ(j["rows"].size(), j["differences"].get<size_t>());
+}
+#endif
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -32,11 +30,3 @@ TEST(DiffCommand, SameFileMatchesAndOneChangeIsOneRow) {
     EXPECT_EQ(RunCtl({"diff", plant, TestPath("missing.lsm")}).status, 2);
 }
 
-TEST(VerifyCommand, FreshSimulatedUnitDiffersFromAFile) {
-    const std::string plant = LINKSMITH_EXAMPLES_DIR "/plant-line1.lsm";
-    CtlRun run = RunCtl({"verify", "--simulate", "--json", plant});
-    ASSERT_EQ(run.status, 1) << run.err;
-    nlohmann::json j = nlohmann::json::parse(run.out);
-    EXPECT_GT(j["differences"].get<int>(), 0);
-    EXPECT_EQ(j["rows"].size(), j["differences"].get<size_t>());
-}

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <sstream>
 
 #include "tests/support/CtlRunner.h"
 #include "tests/support/ExporterFixture.h"

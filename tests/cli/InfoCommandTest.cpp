@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sstream>
 
 #include "model/Messages.h"
 #include "sim/SimServer.h"
@@ -69,10 +68,3 @@ TEST_F(InfoCommand, BadInputIsRefusedWithStatus2) {
     EXPECT_EQ(sim.Count().requests, 0u);
 }
 
-#if defined(LINKSMITH_HAVE_UNIT_SIMULATOR)
-TEST_F(InfoCommand, TalksToTheInProcessSimulator) {
-    ASSERT_EQ(Run({"info", "--simulate", "--json"}), 0) << err;
-    nlohmann::json j = nlohmann::json::parse(out);
-    EXPECT_FALSE(j["unitModel"].get<std::string>().empty());
-}
-#endif

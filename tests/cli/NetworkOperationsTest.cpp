@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
-#include <sstream>
 
 #include "model/Messages.h"
 #include "network/NetworkOperations.h"

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 
 #include "platform/FileSystemOps.h"
 #include "network/NetworkPlan.h"

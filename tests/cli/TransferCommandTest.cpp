@@ -304,13 +304,3 @@ TEST_F(TransferCommand, FramesOf30To39BytesTransferBothWays) {
     EXPECT_NE(err.find(MessageText(32859)), std::string::npos) << err;
 }
 
-#if defined(LINKSMITH_HAVE_UNIT_SIMULATOR)
-TEST_F(TransferCommand, InProcessSimulatorAnswersEveryNewCommand) {
-    const std::string back = (dir / "sim.lsm").string();
-    EXPECT_EQ(Run({"read", back, "--simulate"}), 0) << err;
-    EXPECT_TRUE(std::filesystem::exists(back));
-    for (const char* kind : {"datalink", "network", "error", "history", "sequence", "cycle"})
-        EXPECT_EQ(Run({"status", kind, "--simulate"}), 0) << kind << err;
-    EXPECT_EQ(Run({"status", "node", "1", "--simulate"}), 0) << err;
-}
-#endif

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "comm/CommuProcess.h"
 #include "comm/LinkMiddleware.h"
