@@ -18,6 +18,7 @@
 #include "status/qt/MessageSequenceDlg.h"
 #include "status/qt/NodeStatusDlg.h"
 #include "tests/support/UnitFixture.h"
+#include "tests/support/QtFind.h"
 
 // The four dialogs over the simulated unit, reached through the communication object as the
 // main window reaches it; what they show is checked against the values the scenario sets.
@@ -25,13 +26,6 @@ namespace {
 
 constexpr int kTimeoutMessage = 33069;
 const QColor kOff(213, 213, 213), kOn(0, 0, 255), kAlarm(255, 0, 0);
-
-template <typename T>
-T* Find(QWidget& w, const char* name) {
-    T* child = w.findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
 
 class OverUnit : public UnitFixture {
 protected:
