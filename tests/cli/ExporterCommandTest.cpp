@@ -166,6 +166,7 @@ TEST_F(ExporterFixture, MalformedRepliesMakeTheUnitDownAndTheExporterServesOn) {
 }
 
 TEST(ExporterRefusals, BadListenValuesAndAPortInUseAreRefusedWithTwo) {
+    const std::string kUnresolvable = std::string(64, 'x') + ".invalid";
     // A port that is in use: someone listens on it.
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -186,7 +187,9 @@ TEST(ExporterRefusals, BadListenValuesAndAPortInUseAreRefusedWithTwo) {
         {"127.0.0.1:65536", "bad --listen 127.0.0.1:65536 "},
         {"127.0.0.1:http", "bad --listen 127.0.0.1:http "},
         {"::1:9100", "bad --listen ::1:9100 "},
-        {"no.such.host.invalid:9100", "cannot listen on no.such.host.invalid:9100: "},
+        // A name no resolver can look up: a label longer than DNS allows fails before any query
+        // leaves the machine.
+        {kUnresolvable + ":9100", "cannot listen on " + kUnresolvable + ":9100: "},
         {"192.0.2.1:9100", "cannot listen on 192.0.2.1:9100: Cannot assign requested address"},
         {busy, "cannot listen on " + busy + ": Address already in use"},
     };
