@@ -170,8 +170,11 @@ TEST(PlatformUdp, SilenceAndAnUnreachablePortAreNothingToReadNotAFailure) {
     ASSERT_TRUE(server.WaitReadable(std::chrono::seconds(5), &failed));
     EXPECT_EQ(server.Receive(buffer, sizeof buffer, &n, &from), CUdpSocket::Received::Datagram);
 
-    EXPECT_FALSE(client.Connect("no.such.host.invalid", 1, &error));
-    EXPECT_EQ(error.rfind("cannot resolve host no.such.host.invalid: ", 0), 0u) << error;
+    // A name no resolver can look up: a label longer than DNS allows fails before any query
+    // leaves the machine.
+    const std::string unresolvable = std::string(64, 'x') + ".invalid";
+    EXPECT_FALSE(client.Connect(unresolvable, 1, &error));
+    EXPECT_EQ(error.rfind("cannot resolve host " + unresolvable + ": ", 0), 0u) << error;
 }
 
 TEST(PlatformLocale, WithoutLocaleVariablesTheUsersSystemLanguageChooses) {
