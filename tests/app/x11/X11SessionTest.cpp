@@ -302,13 +302,17 @@ TEST_F(X11SessionTest, KeysTypedIntoTheRealWindowWriteTheUnitAndReadItBack) {
     ASSERT_FALSE(commentBox.empty()) << "no comment dialog";
     Keys(commentBox, "Tab Return");
     ASSERT_TRUE(WaitGone(commentBox));
-    std::this_thread::sleep_for(500ms);
-    const std::string saved = ReadFile(file);
+    // The save follows the dialog's closing: wait for the file to say so, however busy the machine.
+    std::string saved;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while ((saved = ReadFile(file)).find(",IP address,192.168.250.99") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(100ms);
     EXPECT_NE(saved.find(",IP address,192.168.250.99"), std::string::npos) << "the read did not come back:\n" << saved;
 
     // F1 shows the manual kept beside the program in the build tree.
     Keys(window, "F1");
-    for (int i = 0; i < 50 && ReadFile(opened).empty(); ++i) std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 200 && ReadFile(opened).empty(); ++i) std::this_thread::sleep_for(100ms);
     EXPECT_NE(ReadFile(opened).find("/manual/ja/index.html"), std::string::npos) << ReadFile(opened);
 
     // The real window as the X server shows it.
