@@ -90,28 +90,6 @@ protected:
 };
 }  // namespace
 
-TEST_F(TransferCommand, WriteThenReadGivesTheSameRecordByEitherMethod) {
-    for (int method : {0, 1}) {
-        const std::string in = PlantFile(method);
-        ASSERT_EQ(Run({"write", in, "--device", Device(), "--yes"}), 0) << err;
-        const std::string back = (dir / "back.lsm").string();
-        ASSERT_EQ(Run({"read", back, "--device", Device(), "--unit", "2"}), 0) << err;
-        ASSERT_EQ(Run({"verify", in, "--device", Device()}), 0) << out << err;
-        std::string a, b;
-        ASSERT_TRUE(ReadWholeFile(back, b));
-        CUnitSettings wrote, read;
-        RecordingPrompter p;
-        CSettingsFile fa(wrote, p), fb(read, p);
-        ASSERT_TRUE(fa.ReadFile(in, false));
-        ASSERT_TRUE(fb.ReadFile(back, false));
-        EXPECT_EQ(std::memcmp(&wrote.pc.entries, &read.pc.entries, sizeof read.pc.entries), 0) << method;
-        EXPECT_EQ(read.pc.entryCount, 6u);
-        EXPECT_EQ(read.pc.mappingTableMethod, method);
-        EXPECT_EQ(read.pc.tokenWatchdog, wrote.pc.tokenWatchdog);
-        EXPECT_EQ(read.unitNumber, 2u);
-    }
-}
-
 TEST_F(TransferCommand, AFreshUnitsParametersGoBackAndVerifyUnchanged) {
     // Taking a unit's parameters and putting them back must work before anyone has written it.
     const std::string taken = (dir / "fresh.lsm").string();
@@ -126,13 +104,16 @@ TEST_F(TransferCommand, AFreshUnitsParametersGoBackAndVerifyUnchanged) {
 }
 
 TEST_F(TransferCommand, ReadWritesTheWrittenFileByteForByteButForTheConnectionAndUnitAreaLines) {
-    // What may differ, and why: TargetPLC names the connection the read used (the written file
-    // names none). The node name: a file carries no enable flags, so the write sends the unit
-    // area values of unchecked items (all-zero name, watchdog 50, interval 1, wait 0) and the read
-    // gets those back; the plant file's watchdog, interval and wait are those values already.
+    // By either method, what was written verifies unchanged and reads back as the same file, line
+    // for line (the records, the method, the unit number, every value). What may differ, and why:
+    // TargetPLC names the connection the read used (the written file names none). The node name:
+    // a file carries no enable flags, so the write sends the unit area values of unchecked items
+    // (all-zero name, watchdog 50, interval 1, wait 0) and the read gets those back; the plant
+    // file's watchdog, interval and wait are those values already.
     for (int method : {0, 1}) {
         const std::string in = PlantFile(method);
         ASSERT_EQ(Run({"write", in, "--device", Device(), "--yes"}), 0) << err;
+        ASSERT_EQ(Run({"verify", in, "--device", Device()}), 0) << out << err;
         const std::string back = (dir / "back.lsm").string();
         ASSERT_EQ(Run({"read", back, "--device", Device(), "--unit", "2"}), 0) << err;
         const std::vector<std::string> a = Lines(in), b = Lines(back);
