@@ -6,7 +6,7 @@
 
 #include "bench/UdpBenchServer.h"
 #include "comm/ZephDatagram.h"
-#include "tests/comm/ScriptedUnit.h"
+#include "tests/support/ScriptedUnit.h"
 
 namespace {
 constexpr int kReads = 1000;

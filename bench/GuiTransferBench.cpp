@@ -14,12 +14,12 @@
 #include "app/qt/AppSettingsStore.h"
 #include "app/qt/LinkSmithDlg.h"
 #include "bench/UdpBenchServer.h"
-#include "cli/Cli.h"
+#include "tests/support/CtlRunner.h"
 #include "comm/CommuProcess.h"
 #include "comm/LinkMiddleware.h"
 #include "model/SettingsFile.h"
 #include "sim/UnitSimulatorAdapter.h"
-#include "tests/app/FullTable.h"
+#include "tests/support/FullTable.h"
 
 namespace {
 constexpr int kTransferToPlc = 32782;
@@ -96,11 +96,10 @@ void BM_CliWriteCommand(benchmark::State& state) {
     // The command's own profile goes to the scratch folder, not the user's.
     setenv("XDG_CONFIG_HOME", Folder().path().toLocal8Bit().constData(), 1);
     const std::string device = DeviceString();
-    const char* const argv[] = {"linksmithctl", "write", path.c_str(), "--yes", "--device", device.c_str()};
     for (auto _ : state) {
-        std::ostringstream out, err;
-        if (RunCli(6, argv, out, err) != 0) {
-            state.SkipWithError(("write failed: " + err.str()).c_str());
+        const CtlRun run = RunCtl({"write", path, "--yes", "--device", device});
+        if (run.status != 0) {
+            state.SkipWithError(("write failed: " + run.err).c_str());
             break;
         }
     }

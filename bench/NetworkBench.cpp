@@ -22,7 +22,6 @@
 #include <mutex>
 #include <sstream>
 
-#include "cli/Cli.h"
 #include "model/AreaType.h"
 #include "model/Prompter.h"
 #include "model/SettingsFile.h"
@@ -33,7 +32,8 @@
 #include "network/NetworkSync.h"
 #include "sim/SimServer.h"
 #include "sim/UnitSimulatorAdapter.h"
-#include "tests/common/ChildProgram.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/CtlRunner.h"
 
 
 namespace {
@@ -91,18 +91,17 @@ BigNetwork& Network() {
     return network;
 }
 
-int Ctl(std::vector<const char*> args, std::string& out) {
-    std::ostringstream o, e;
-    const int status = RunCli(static_cast<int>(args.size()), args.data(), o, e);
-    out = o.str();
-    return status;
+int Ctl(std::vector<std::string> args, std::string& out) {
+    const CtlRun run = RunCtl(std::move(args));
+    out = run.out;
+    return run.status;
 }
 
 void BM_NetworkCheck(benchmark::State& state) {
     const std::string& net = Network().net;
     std::string out;
     for (auto _ : state) {
-        if (Ctl({"linksmithctl", "network", "check", net.c_str()}, out) != 1) state.SkipWithError("unexpected status");
+        if (Ctl({"network", "check", net}, out) != 1) state.SkipWithError("unexpected status");
         benchmark::DoNotOptimize(out);
     }
     state.counters["output_bytes"] = static_cast<double>(out.size());
@@ -113,7 +112,7 @@ void BM_NetworkSyncDryRun(benchmark::State& state) {
     const std::string& net = Network().net;
     std::string out;
     for (auto _ : state) {
-        if (Ctl({"linksmithctl", "network", "sync", "--dry-run", net.c_str()}, out) != 0)
+        if (Ctl({"network", "sync", "--dry-run", net}, out) != 0)
             state.SkipWithError("unexpected status");
         benchmark::DoNotOptimize(out);
     }
@@ -162,7 +161,7 @@ BigNetwork& SyncedNetwork() {
     static BigNetwork network = [] {
         BigNetwork n("linksmith-network-bench-units");
         std::string out;
-        Ctl({"linksmithctl", "network", "sync", n.net.c_str()}, out);
+        Ctl({"network", "sync", n.net}, out);
         return n;
     }();
     return network;
@@ -224,7 +223,7 @@ struct UnitsFixture {
         if (program.port <= 0) return;
         const std::string gateway = program.Gateway();
         std::string out;
-        if (Ctl({"linksmithctl", "network", "write", network.net.c_str(), "--yes", "--gateway", gateway.c_str()}, out) != 0)
+        if (Ctl({"network", "write", network.net, "--yes", "--gateway", gateway}, out) != 0)
             return;
         CNetworkPlan plan;
         plan.Load(network.net);
@@ -266,16 +265,9 @@ void RunOnUnits(benchmark::State& state, const char* operation, int commands, co
     }
     const std::string gateway = units.program.Gateway();
     const std::string jobs = std::to_string(state.range(0));
-    std::vector<const char*> args = {"linksmithctl", "network", operation, SyncedNetwork().net.c_str(), "--gateway",
-                                     gateway.c_str()};
-    if (state.range(0) > 0) {
-        args.push_back("--jobs");
-        args.push_back(jobs.c_str());
-    }
-    if (std::string(operation) == "read") {
-        args.push_back("--out");
-        args.push_back(outDir.c_str());
-    }
+    std::vector<std::string> args = {"network", operation, SyncedNetwork().net, "--gateway", gateway};
+    if (state.range(0) > 0) args.insert(args.end(), {"--jobs", jobs});
+    if (std::string(operation) == "read") args.insert(args.end(), {"--out", outDir});
     std::string out;
     double seconds = 0;
     for (auto _ : state) {

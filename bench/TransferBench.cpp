@@ -8,7 +8,7 @@
 
 #include "bench/UdpBenchServer.h"
 #include "sim/UnitSimulatorAdapter.h"
-#include "tests/app/FullTable.h"
+#include "tests/support/FullTable.h"
 
 namespace {
 enum Operation { kWrite, kRead, kVerify };

@@ -5,12 +5,11 @@
 #include <utility>
 
 #include "workflow/TransferWorkflow.h"
-#include "comm/CommuProcess.h"
-#include "comm/LinkMiddleware.h"
 #include "model/AreaType.h"
 #include "sim/SimServer.h"
 #include "sim/UnitSimulatorAdapter.h"
-#include "tests/app/FullTable.h"
+#include "tests/support/UnitFixture.h"
+#include "tests/support/FullTable.h"
 
 namespace {
 
@@ -54,18 +53,15 @@ struct FakeHost : ITransferHost {
     void SetChunkProgress(int done, int total) override { chunks.emplace_back(done, total); }
 };
 
-class TransferWorkflowTest : public ::testing::Test {
+class TransferWorkflowTest : public UnitFixture {
 protected:
     void SetUp() override {
-        profile = ::testing::TempDir() + "/transfer-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
-        std::remove(profile.c_str());
+        clock.UseSystemTime();
         auto adapter = std::make_unique<CUnitSimulatorAdapter>();
         unit = &adapter->Unit();
-        sim.AddPlc(0, 0, std::move(adapter));
-        mw.SetSimulatedPeer(&sim);
+        server.AddPlc(0, 0, std::move(adapter));
+        InProcess();
         mw.SetSimulateAll(true);
-        comm.SetProfileFile(profile);
         ASSERT_TRUE(comm.Initialize() && comm.OpenProject());
         // A table worth writing: 3 nodes, system settings by address, a named node.
         SettingsImage& e = host.editor;
@@ -82,20 +78,9 @@ protected:
         e.tokenWatchdogEnabled = 1;
         host.ipMethodIndex = 2;
     }
-    std::vector<int> Ids() const {
-        std::vector<int> ids;
-        for (const auto& e : prompter.shown) ids.push_back(e.id);
-        return ids;
-    }
 
-    CSystemClock clock;
-    CSimServer sim;
     CUnitSimulator* unit = nullptr;
-    CLinkMiddleware mw{clock};
-    CUnitSettings record;
-    RecordingPrompter prompter;
-    CCommuProcess comm{record, prompter, mw};
-    std::string profile;
+    CUnitSettings& record = settings;
     FakeHost host{record};
     CTransferWorkflow flow{comm, record, prompter, host, [this] { return comm.m_verifyResult.Count(); }};
 };
@@ -163,7 +148,7 @@ TEST_F(TransferWorkflowTest, HandlersSetBusyAndPutTheStatusTextBack) {
     host.pagesAccept = false;
     flow.OnVerify();
     EXPECT_EQ(host.progressSeen[2], "照合中...");
-    EXPECT_EQ(sim.Count().requests, 0u) << "refused pages open no connection";
+    EXPECT_EQ(server.Count().requests, 0u) << "refused pages open no connection";
 }
 
 TEST_F(TransferWorkflowTest, ChunkedTableReportsEachChunkAndEndsHidden) {
@@ -189,7 +174,7 @@ TEST_F(TransferWorkflowTest, ChunkedTableReportsEachChunkAndEndsHidden) {
     host.editor.mappingTableMethod = 1;
     SimFaults faults;
     faults.endCodes[0x2912] = 0x2102;
-    sim.SetFaults(faults);
+    server.SetFaults(faults);
     host.chunks.clear();
     prompter.shown.clear();
     flow.OnTransferToPlc();

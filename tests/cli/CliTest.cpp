@@ -2,43 +2,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "cli/Cli.h"
 #include "model/FileIo.h"
 #include "model/Messages.h"
+#include "tests/support/CtlRunner.h"
+#include "tests/support/PerTestFolder.h"
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCtl(std::vector<std::string> args) {
-    args.insert(args.begin(), "linksmithctl");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    int status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
 
 const std::string kExamples = LINKSMITH_EXAMPLES_DIR;
 
 class CliTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("linksmith-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    const std::filesystem::path dir = TestFolder();
     std::string Write(const std::string& name, const std::string& bytes) {
         std::string path = (dir / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
@@ -47,7 +25,7 @@ protected:
 };
 
 TEST_F(CliTest, ShowJsonIsTheSameRecordForEveryDialect) {
-    CliRun english = RunCtl({"show", "--json", kExamples + "/plant-line1.lsm"});
+    CtlRun english = RunCtl({"show", "--json", kExamples + "/plant-line1.lsm"});
     ASSERT_EQ(english.status, 0) << english.err;
     EXPECT_EQ(english.err, "");
     auto j = nlohmann::json::parse(english.out);
@@ -59,7 +37,7 @@ TEST_F(CliTest, ShowJsonIsTheSameRecordForEveryDialect) {
     EXPECT_EQ(j["mapArea2Type"], "DM");
 
     for (const char* other : {"/plant-line1-japanese.lsm", "/plant-line1-old.csv"}) {
-        CliRun run = RunCtl({"show", "--json", kExamples + other});
+        CtlRun run = RunCtl({"show", "--json", kExamples + other});
         EXPECT_EQ(run.status, 0) << other << run.err;
         EXPECT_EQ(run.out, english.out) << other;
     }
@@ -70,7 +48,7 @@ TEST_F(CliTest, ConvertWritesTheLsmDialect) {
     ASSERT_TRUE(ReadWholeFile(kExamples + "/plant-line1.lsm", original));
     for (const char* in : {"/plant-line1-japanese.lsm", "/plant-line1-old.csv", "/plant-line1.lsm"}) {
         std::string out = (dir / "out.lsm").string();
-        CliRun run = RunCtl({"convert", kExamples + in, out});
+        CtlRun run = RunCtl({"convert", kExamples + in, out});
         EXPECT_EQ(run.status, 0) << in << run.err;
         std::string written;
         ASSERT_TRUE(ReadWholeFile(out, written));
@@ -80,27 +58,27 @@ TEST_F(CliTest, ConvertWritesTheLsmDialect) {
 
 TEST_F(CliTest, ExitStatusTellsCleanWarnedAndFailed) {
     std::string bad = Write("bad.lsm", "Type,X,\r\nUnit area setting,,\r\n,Token watchdog timer,999,\r\n");
-    CliRun warned = RunCtl({"show", bad});
+    CtlRun warned = RunCtl({"show", bad});
     EXPECT_EQ(warned.status, 1);
     EXPECT_NE(warned.out.find("tokenWatchdog: 50"), std::string::npos);
     EXPECT_EQ(std::count(warned.err.begin(), warned.err.end(), '\n'), 1) << warned.err;
     EXPECT_NE(warned.err.find("bad.lsm"), std::string::npos);
 
-    CliRun converted = RunCtl({"convert", bad, (dir / "fixed.lsm").string()});
+    CtlRun converted = RunCtl({"convert", bad, (dir / "fixed.lsm").string()});
     EXPECT_EQ(converted.status, 1);
     EXPECT_TRUE(std::filesystem::exists(dir / "fixed.lsm"));
     EXPECT_EQ(RunCtl({"show", (dir / "fixed.lsm").string()}).status, 0);
 
-    CliRun missing = RunCtl({"show", (dir / "none.lsm").string()});
+    CtlRun missing = RunCtl({"show", (dir / "none.lsm").string()});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
-    CliRun missingJson = RunCtl({"show", "--json", (dir / "none.lsm").string()});
+    CtlRun missingJson = RunCtl({"show", "--json", (dir / "none.lsm").string()});
     EXPECT_EQ(missingJson.status, 2);
     EXPECT_EQ(nlohmann::json::parse(missingJson.out),
               (nlohmann::json{{"error", {{"id", Msg::kFileNotFound}, {"text", MessageText(Msg::kFileNotFound)}}}}));
 
-    CliRun unwritable = RunCtl({"convert", bad, (dir / "no-such-dir" / "x.lsm").string()});
+    CtlRun unwritable = RunCtl({"convert", bad, (dir / "no-such-dir" / "x.lsm").string()});
     EXPECT_EQ(unwritable.status, 2);
 
     EXPECT_EQ(RunCtl({"show"}).status, 2);
@@ -136,6 +114,29 @@ TEST_F(CliTest, SavingThroughASymbolicLinkWritesItsFileAndKeepsTheLink) {
     fs::create_symlink("a.lsm", dir / "links" / "b.lsm");
     EXPECT_EQ(RunCtl({"convert", kExamples + "/plant-line1.lsm", (dir / "links" / "a.lsm").string()}).status, 2);
     EXPECT_TRUE(fs::is_symlink(dir / "links" / "a.lsm"));
+}
+
+// --simulate: every command that talks to a unit answers from the simulator in the process.
+TEST_F(CliTest, SimulateAnswersEveryCommandThatTalksToAUnit) {
+    const CtlRun info = RunCtl({"info", "--simulate", "--json"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_FALSE(nlohmann::json::parse(info.out)["unitModel"].get<std::string>().empty());
+    const std::string back = (dir / "sim.lsm").string();
+    EXPECT_EQ(RunCtl({"read", back, "--simulate"}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(back));
+    for (std::vector<std::string> kind : {std::vector<std::string>{"datalink"}, {"network"}, {"error"}, {"history"},
+                                          {"sequence"}, {"cycle"}, {"node", "1"}}) {
+        kind.insert(kind.begin(), "status");
+        kind.push_back("--simulate");
+        const CtlRun status = RunCtl(kind);
+        EXPECT_EQ(status.status, 0) << kind[1] << status.err;
+    }
+    // A fresh simulated unit holds other parameters than the plant file: a row per difference.
+    const CtlRun verify = RunCtl({"verify", "--simulate", "--json", kExamples + "/plant-line1.lsm"});
+    ASSERT_EQ(verify.status, 1) << verify.err;
+    const nlohmann::json j = nlohmann::json::parse(verify.out);
+    EXPECT_GT(j["differences"].get<int>(), 0);
+    EXPECT_EQ(j["rows"].size(), j["differences"].get<size_t>());
 }
 
 }  // namespace

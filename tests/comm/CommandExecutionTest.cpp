@@ -4,11 +4,8 @@
 #include <cstring>
 #include <thread>
 
-#include "comm/CommuProcess.h"
-#include "comm/LinkMiddleware.h"
-#include "comm/ManualClock.h"
-#include "sim/SimServer.h"
-#include "tests/comm/ScriptedUnit.h"
+#include "tests/support/ScriptedUnit.h"
+#include "tests/support/UnitFixture.h"
 
 namespace {
 constexpr uint16_t kEcho = 0x7E00;
@@ -24,21 +21,12 @@ std::vector<uint8_t> Result(uint16_t command, uint16_t endCode, const std::vecto
 }
 
 // A simulated unit in the same process, reached through our middleware and its worker thread.
-class Execution : public ::testing::Test {
+class Execution : public UnitFixture {
 protected:
     void SetUp() override {
         unit = new CScriptedUnit;
         server.AddPlc(0, 0, std::unique_ptr<ISimUnit>(unit));
-        mw.SetSimulatedPeer(&server);
-        comm.SetProfileFile(::testing::TempDir() + "/exec-profile.ini");
-        comm.SetDirectDeviceString("[DEV]DEV:VR4H;CPU:MPU90;[NET]FRAME:1004;LINK:SIM;TMO:100;");
-        ASSERT_TRUE(comm.Initialize());
-        ASSERT_TRUE(comm.OpenProject());
-        ASSERT_TRUE(comm.OpenPlc());
-    }
-    void TearDown() override {
-        comm.ClosePlc();
-        comm.Shutdown();
+        ASSERT_TRUE(Connect("[DEV]DEV:VR4H;CPU:MPU90;[NET]FRAME:1004;" + InProcess() + "TMO:100;"));
     }
     bool Echo(const std::vector<uint8_t>& data, std::vector<uint8_t>* got = nullptr) {
         return comm.RunCommand(kEcho, 3, data, [got](CCommuProcess&, uint16_t cmd, const uint8_t* p, size_t n) {
@@ -47,19 +35,8 @@ protected:
             return true;
         });
     }
-    std::vector<int> Ids() const {
-        std::vector<int> ids;
-        for (const auto& e : prompter.shown) ids.push_back(e.id);
-        return ids;
-    }
 
-    CManualClock clock;
-    CSimServer server;
     CScriptedUnit* unit = nullptr;
-    CLinkMiddleware mw{clock};
-    CUnitSettings settings;
-    RecordingPrompter prompter;
-    CCommuProcess comm{settings, prompter, mw};
 };
 }  // namespace
 
@@ -238,7 +215,7 @@ TEST_F(Execution, QuitDuringTheWaitEndsItWithFalse) {
     realMw.SetSimulatedPeer(&server);
     RecordingPrompter p;
     CCommuProcess c(settings, p, realMw);
-    c.SetProfileFile(::testing::TempDir() + "/exec-quit.ini");
+    c.SetProfileFile(TestPath("quit.ini"));
     c.SetDirectDeviceString("[DEV]DEV:VR4H;[NET]LINK:SIM;TMO:2000;");
     ASSERT_TRUE(c.Initialize() && c.OpenProject() && c.OpenPlc());
     SimFaults f;
@@ -257,7 +234,7 @@ TEST_F(Execution, QuitDuringTheWaitEndsItWithFalse) {
 }
 
 // The end-code tables, driven straight through the callbacks.
-class Callbacks : public ::testing::Test {
+class Callbacks : public UnitFixture {
 protected:
     int Call(CompletionCallback cb, uint16_t command, uint16_t endCode, uint16_t kind = Mw::kCompletionKind,
              uint16_t status = 0) {
@@ -272,11 +249,6 @@ protected:
         for (const auto& i : prompter.shown[0].inserts) s += " " + i;
         return s;
     }
-    CSystemClock clock;
-    CLinkMiddleware mw{clock};
-    CUnitSettings settings;
-    RecordingPrompter prompter;
-    CCommuProcess comm{settings, prompter, mw};
 };
 
 TEST_F(Callbacks, RawTableAcceptsOneExceptForTheUnitSettingRead) {

@@ -5,10 +5,9 @@
 
 #include <cstdio>
 
-#include "comm/CommuProcess.h"
-#include "comm/LinkMiddleware.h"
 #include "comm/ProfileFile.h"
 #include "model/Messages.h"
+#include "tests/support/UnitFixture.h"
 
 namespace {
 const std::string kDefault = CCommuProcess::kDefaultDeviceString;
@@ -25,19 +24,9 @@ public:
     uint16_t OpenProject(void*, MemoryStorage*, const std::string&, int, uint16_t*) override { return 0x8001; }
 };
 
-class Connection : public ::testing::Test {
+class Connection : public UnitFixture {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        profilePath = ::testing::TempDir() + "/profile-" + info->name() + ".ini";
-        std::remove(profilePath.c_str());
-        comm.SetProfileFile(profilePath);
-    }
-    std::vector<int> Ids() const {
-        std::vector<int> ids;
-        for (const auto& e : prompter.shown) ids.push_back(e.id);
-        return ids;
-    }
+    void SetUp() override { comm.SetProfileFile(profilePath); }
     std::vector<std::string> Entries() { return mw.EntryNames(comm.m_projectHandle); }
     std::string DeviceOf(const std::string& name) {
         std::string ds, cm;
@@ -46,12 +35,7 @@ protected:
     }
     bool Start() { return comm.Initialize() && comm.OpenProject(); }
 
-    CSystemClock clock;
-    CLinkMiddleware mw{clock};
-    CUnitSettings settings;
-    RecordingPrompter prompter;
-    CCommuProcess comm{settings, prompter, mw};
-    std::string profilePath;
+    const std::string profilePath = TestPath("connection.ini");
 };
 }  // namespace
 
@@ -178,7 +162,7 @@ TEST_F(Connection, TargetQueriesAndDescriptions) {
     EXPECT_EQ(comm.GetFrameSize(), 1004);
     EXPECT_EQ(comm.GetNetworkTypeLabel(), MessageText(32846));
     EXPECT_EQ(comm.GetPlcDescription(), "VR4H_MPU90") << "no catalog: the device type stays";
-    std::string catalog = ::testing::TempDir() + "/conn-catalog.ini";
+    const std::string catalog = TestPath("catalog.ini");
     FILE* f = std::fopen(catalog.c_str(), "wb");
     std::fputs("[SOFTWARE\\QUORVEX\\Component Catalog\\COMPONENTS\\DeviceConfigurations\\VR4H]\nType=VR4H-CPU21\n", f);
     std::fclose(f);
@@ -196,8 +180,7 @@ TEST_F(Connection, OpenPlcFailureIsShownOnce) {
 }
 
 TEST(ProfileFile, WritingTheValueAlreadyThereLeavesTheFileAlone) {
-    const std::string path = ::testing::TempDir() + "/profile-unchanged.ini";
-    std::remove(path.c_str());
+    const std::string path = TestPath("profile.ini");
     CProfileFile profile(path);
     auto inode = [&] {
         struct stat st {};

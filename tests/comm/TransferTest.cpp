@@ -3,15 +3,12 @@
 #include <cstring>
 #include <memory>
 
-#include "comm/CommuProcess.h"
-#include "comm/LinkMiddleware.h"
-#include "comm/ManualClock.h"
 #include "comm/SettingsBlock.h"
 #include "comm/ZephDatagram.h"
 #include "model/Messages.h"
 #include "sim/SimServer.h"
 #include "sim/UnitSimulatorAdapter.h"
-#include "tests/common/LoopbackSim.h"
+#include "tests/support/UnitFixture.h"
 
 namespace {
 // How the requests reach the simulator: handed over in process, or over loopback UDP.
@@ -19,44 +16,14 @@ enum class Link { InProcess, Udp };
 
 std::string LinkName(Link link) { return link == Link::Udp ? "Udp" : "InProcess"; }
 
-// The manual clock in process; over UDP the socket waits in real time, so the system's.
-class CLinkClock : public IClock {
-public:
-    TimePoint Now() const override { return m_clock->Now(); }
-    void SleepUntil(TimePoint t) override { m_clock->SleepUntil(t); }
-    void Use(Link link) { m_clock = link == Link::Udp ? static_cast<IClock*>(&m_system) : &m_manual; }
-
-private:
-    CManualClock m_manual;
-    CSystemClock m_system;
-    IClock* m_clock = &m_manual;
-};
-
-class TransferFixture : public ::testing::Test {
+class TransferFixture : public UnitFixture {
 protected:
     void Open(int frame, Link link = Link::InProcess) {
         adapter = new CUnitSimulatorAdapter;
         server.AddPlc(0, 0, std::unique_ptr<ISimUnit>(adapter));
-        clock.Use(link);
-        std::string endpoint = "LINK:SIM;";
-        if (link == Link::Udp) {
-            std::string error;
-            ASSERT_TRUE(udp.Start(&error)) << error;
-            endpoint = udp.Endpoint();
-        } else {
-            mw.SetSimulatedPeer(&server);
-        }
-        comm.SetProfileFile(::testing::TempDir() + "/transfer-profile.ini");
-        comm.SetDirectDeviceString("[DEV]DEV:VR4H;CPU:MPU90;[NET]FRAME:" + std::to_string(frame) + ";" + endpoint +
-                                   "TMO:" + (link == Link::Udp ? "2000" : "100") + ";");
-        ASSERT_TRUE(comm.Initialize());
-        ASSERT_TRUE(comm.OpenProject());
-        ASSERT_TRUE(comm.OpenPlc());
-    }
-    void TearDown() override {
-        comm.ClosePlc();
-        comm.Shutdown();
-        udp.Stop();
+        const std::string endpoint = link == Link::Udp ? OverUdp() : InProcess();
+        ASSERT_TRUE(Connect("[DEV]DEV:VR4H;CPU:MPU90;[NET]FRAME:" + std::to_string(frame) + ";" + endpoint +
+                            "TMO:" + (link == Link::Udp ? "2000" : "100") + ";"));
     }
     void Fill(int method, int records) {
         SettingsImage& pc = settings.pc;
@@ -87,14 +54,7 @@ protected:
         comm.m_mapMethod = method;
     }
 
-    CLinkClock clock;
-    CSimServer server;
-    LoopbackSim udp{server};
     CUnitSimulatorAdapter* adapter = nullptr;
-    CLinkMiddleware mw{clock};
-    CUnitSettings settings;
-    RecordingPrompter prompter;
-    CCommuProcess comm{settings, prompter, mw};
 };
 
 class Transfer : public TransferFixture {};

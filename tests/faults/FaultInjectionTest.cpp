@@ -11,12 +11,9 @@
 #include <thread>
 #include <tuple>
 
-#include "comm/CommuProcess.h"
-#include "comm/LinkMiddleware.h"
 #include "comm/ZephDatagram.h"
-#include "sim/SimServer.h"
 #include "sim/UnitSimulatorAdapter.h"
-#include "tests/common/LoopbackSim.h"
+#include "tests/support/UnitFixture.h"
 
 namespace {
 using Steady = std::chrono::steady_clock;
@@ -177,30 +174,23 @@ bool SameRows(const CVerifyResult& a, const CVerifyResult& b, std::string* why) 
 
 // The simulator served over loopback UDP from a thread of the test, and the communication
 // object that reaches it through our middleware.
-class FaultInjection : public ::testing::Test {
+class FaultInjection : public UnitFixture {
 protected:
     void SetUp() override {
         adapter = new CUnitSimulatorAdapter;
-        sim.AddPlc(0, 0, std::unique_ptr<ISimUnit>(adapter));
-        std::string error;
-        ASSERT_TRUE(server.Start(&error)) << error;
+        server.AddPlc(0, 0, std::unique_ptr<ISimUnit>(adapter));
+        endpoint = OverUdp();
         mw.SetFrameLog([this](bool outgoing, const std::vector<uint8_t>& bytes) {
             ZephDatagram d;
             if (outgoing && DecodeDatagram(bytes.data(), bytes.size(), &d) == DatagramCheck::Ok)
                 sent.push_back(d.command);
             if (!outgoing) ++(std::this_thread::get_id() == testThread ? receivedHere : receivedElsewhere);
         });
-        comm.SetProfileFile(::testing::TempDir() + "/faults-profile.ini");
         comm.SetDirectDeviceString(DeviceString(kTmoMs));
         ASSERT_TRUE(comm.Initialize() && comm.OpenProject());
     }
-    void TearDown() override {
-        comm.ClosePlc();
-        comm.Shutdown();
-        server.Stop();
-    }
     std::string DeviceString(int tmo) const {
-        return "[DEV]DEV:VR4H;CPU:MPU90;[NET]FRAME:" + std::to_string(kFrame) + ";" + server.Endpoint() +
+        return "[DEV]DEV:VR4H;CPU:MPU90;[NET]FRAME:" + std::to_string(kFrame) + ";" + endpoint +
                "TMO:" + std::to_string(tmo) + ";";
     }
 
@@ -237,7 +227,7 @@ protected:
     void Reset(const Operation& op) {
         std::string error;
         ASSERT_TRUE(adapter->Unit().LoadStateText(baseline, &error)) << error;
-        sim.SetFaults(SimFaults());
+        server.SetFaults(SimFaults());
         FillImage(settings.pc, op.method, op.write ? 1 : 0);
         std::memset(&settings.plc, 0, sizeof settings.plc);
         std::memset(&settings.status, 0, sizeof settings.status);
@@ -253,14 +243,14 @@ protected:
     };
     // One user command: open the PLC, run the operation under the faults, close.
     Outcome Run(const Operation& op, const SimFaults& faults) {
-        sim.SetFaults(faults);
+        server.SetFaults(faults);
         Outcome o{false, {}};
         if (!comm.OpenPlc()) return o;
         auto start = Steady::now();
         o.ok = op.run(comm);
         o.took = Steady::now() - start;
         comm.ClosePlc();
-        sim.SetFaults(SimFaults());
+        server.SetFaults(SimFaults());
         return o;
     }
 
@@ -306,11 +296,11 @@ protected:
 
         CSystemClock freshClock;
         CLinkMiddleware fresh(freshClock);
-        fresh.SetSimulatedPeer(&sim);
+        fresh.SetSimulatedPeer(&server);
         CUnitSettings freshSettings;
         RecordingPrompter freshPrompter;
         CCommuProcess truth(freshSettings, freshPrompter, fresh);
-        truth.SetProfileFile(::testing::TempDir() + "/faults-truth.ini");
+        truth.SetProfileFile(TestPath("truth.ini"));
         truth.SetDirectDeviceString("[DEV]DEV:VR4H;CPU:MPU90;[NET]FRAME:1004;LINK:SIM;TMO:1000;");
         ASSERT_TRUE(truth.Initialize() && truth.OpenProject() && truth.OpenPlc()) << where;
         freshSettings.pc = settings.pc;
@@ -322,14 +312,8 @@ protected:
         EXPECT_TRUE(SameRows(comm.m_verifyResult, truth.m_verifyResult, &why)) << where << ": " << why;
     }
 
-    CSimServer sim;
     CUnitSimulatorAdapter* adapter = nullptr;
-    LoopbackSim server{sim};
-    CSystemClock clock;
-    CLinkMiddleware mw{clock};
-    CUnitSettings settings;
-    RecordingPrompter prompter;
-    CCommuProcess comm{settings, prompter, mw};
+    std::string endpoint;
     std::string baseline;
     std::vector<uint16_t> sent;  // command codes as they left, in order
     // Replies taken on the thread that runs the sequence, and on another (the worker).
@@ -478,7 +462,7 @@ TEST_F(FaultInjection, SoakWithLoss) {
     SimFaults f;
     f.seed = 20261207;
     f.dropFraction = 0.05;
-    sim.SetFaults(f);
+    server.SetFaults(f);
     ASSERT_TRUE(comm.OpenPlc());
     int failures = 0;
     int wrongValues = 0;
@@ -521,7 +505,7 @@ TEST_F(FaultInjection, SoakWithLoss) {
     auto took = Steady::now() - start;
     comm.ClosePlc();
 
-    CSimServer::Counters c = sim.Count();
+    CSimServer::Counters c = server.Count();
     CLinkMiddleware::DropCounters d = mw.Dropped();
     // A reply that a busy machine delayed past the short time-out shows up as a late one: it
     // failed like a loss, though nobody injected it.

@@ -29,7 +29,7 @@
 #include "monitor/qt/MonitorDlg.h"
 #include "network/qt/NetworkDlg.h"
 #include "sim/SimServer.h"
-#include "tests/app/qt/StartupFixture.h"
+#include "tests/support/StartupFixture.h"
 
 namespace {
 

@@ -1,11 +1,8 @@
-// The translations as a translator leaves them and as the user meets them at the command line:
-// every message in every language with the same values inserted, a source changed in the code
-// showing up as a stale entry, the language chosen by --lang, the menu's stored choice and the
-// locale in that order, and linksmithctl speaking the language chosen while Japanese stays the
-// default byte for byte.
+// The translations as a translator leaves them: every message in every language with the same
+// values inserted, a source changed in the code showing up as a stale entry, and the language
+// chosen by --lang, the menu's stored choice and the locale in that order. linksmithctl speaking
+// the language chosen is tested with its commands (tests/cli/LanguageOptionTest.cpp).
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +14,6 @@
 #include <vector>
 
 #include "model/Language.h"
-#include "cli/Cli.h"
 #include "model/Messages.h"
 
 namespace {
@@ -38,33 +34,6 @@ std::string ReadSource(const std::string& relative) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome Cli(std::vector<const char*> args) {
-    args.insert(args.begin(), "linksmithctl");
-    std::ostringstream out, err;
-    const int status = RunCli(static_cast<int>(args.size()), args.data(), out, err);
-    return {status, out.str(), err.str()};
-}
-
-// The built program in an environment of the test's own (no locale variable but those given).
-Outcome Program(const std::string& environment, const std::string& args) {
-    const std::string command = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " + environment + " " +
-                                LINKSMITHCTL_PROGRAM + " " + args + " 2>&1";
-    Outcome run{-1, {}, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
 }
 
 }  // namespace
@@ -145,38 +114,4 @@ TEST(LanguageChoiceTest, OptionThenStoredChoiceThenLocaleThenJapanese) {
     EXPECT_EQ(KnownLanguageOf("en"), "en");
     EXPECT_EQ(KnownLanguageOf("english"), "");
     EXPECT_EQ(KnownLanguageOf("de_DE@euro"), "");
-}
-
-// linksmithctl in-process: --lang en before the command, the failure in English; without it
-// the same run in Japanese, byte for byte, and --lang holds for its own run only.
-TEST(CliLanguageTest, LangOptionChoosesTheMessagesOfOneRun) {
-    const std::string missing = "/nonexistent/plant.lsm";
-    const Outcome english = Cli({"--lang", "en", "show", missing.c_str()});
-    EXPECT_EQ(english.err, "linksmithctl: " + missing + ": File not found.\n");
-    const Outcome japanese = Cli({"show", missing.c_str()});
-    EXPECT_EQ(japanese.err, "linksmithctl: " + missing + ": ﾌｧｲﾙが見つかりません。\n");
-    EXPECT_EQ(japanese.status, english.status);
-    EXPECT_EQ(MessageLanguage(), "ja");
-
-    const Outcome equals = Cli({"--lang=en", "status", "error", "--simulate"});
-    EXPECT_EQ(equals.status, 0) << equals.err;
-    EXPECT_NE(equals.out.find("FA Link running: "), std::string::npos) << equals.out;
-    EXPECT_EQ(equals.out.find("ﾘﾝｸ"), std::string::npos) << "the status texts follow the language";
-
-    const Outcome unknown = Cli({"--lang", "fr", "show", missing.c_str()});
-    EXPECT_NE(unknown.status, 0);
-    EXPECT_NE(unknown.err.find("--lang"), std::string::npos) << unknown.err;
-}
-
-// The program as a shell starts it: the locale chooses, --lang overrides it, no locale is Japanese.
-TEST(CliLanguageTest, LocaleChoosesTheLanguageOfTheProgram) {
-    const std::string args = "show /nonexistent/plant.lsm";
-    EXPECT_EQ(Program("", args).out, "linksmithctl: /nonexistent/plant.lsm: ﾌｧｲﾙが見つかりません。\n");
-    EXPECT_EQ(Program("LANG=en_US.UTF-8", args).out, "linksmithctl: /nonexistent/plant.lsm: File not found.\n");
-    EXPECT_EQ(Program("LANG=ja_JP.UTF-8 LANGUAGE=en", args).out,
-              "linksmithctl: /nonexistent/plant.lsm: File not found.\n");
-    EXPECT_EQ(Program("LANG=en_US.UTF-8", "--lang ja " + args).out,
-              "linksmithctl: /nonexistent/plant.lsm: ﾌｧｲﾙが見つかりません。\n");
-    EXPECT_EQ(Program("LANG=de_DE.UTF-8", args).out, "linksmithctl: /nonexistent/plant.lsm: ﾌｧｲﾙが見つかりません。\n")
-        << "a language the program lacks leaves it Japanese";
 }

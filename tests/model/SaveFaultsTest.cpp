@@ -9,7 +9,8 @@
 #include "model/Messages.h"
 #include "model/Prompter.h"
 #include "model/SettingsFile.h"
-#include "tests/model/FailingFileOps.h"
+#include "tests/support/FailingFileOps.h"
+#include "tests/support/PerTestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +40,7 @@ protected:
     std::string before;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "linksmith-save-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-                           info->name();
-        for (char& c : name)
-            if (c == '/') c = '-';  // parameterised names carry a "/"
-        dir = fs::temp_directory_path() / name;
-        fs::remove_all(dir);
+        dir = TestPath("files");
         fs::create_directories(dir);
         path = dir / "unit.lsm";
         dialogs.savePath = path.string();
@@ -56,9 +51,9 @@ protected:
         file.saveState = 1;
     }
     void TearDown() override {
+        // A test may leave it unwritable; the test folder's removal needs it writable again.
         std::error_code ec;
         fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
     }
     std::vector<std::string> Files() const {
         std::vector<std::string> names;

@@ -10,6 +10,7 @@
 #include "model/Prompter.h"
 #include "model/SettingsFile.h"
 #include "model/TextCodec.h"
+#include "tests/support/PerTestFolder.h"
 
 namespace {
 
@@ -516,15 +517,13 @@ class SettingsFileOnDiskTest : public SettingsFileTest {
 protected:
     std::filesystem::path dir;
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("linksmith-sf-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
+        dir = TestPath("files");
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
+        // A test may leave it unwritable; the test folder's removal needs it writable again.
         std::error_code ec;
         std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(dir, ec);
     }
     std::string Read(const std::filesystem::path& p) {
         std::string bytes;

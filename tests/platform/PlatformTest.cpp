@@ -7,10 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "model/Language.h"
-#include "cli/Cli.h"
 #include "comm/ProfileFile.h"
 #include "model/FileIo.h"
 #include "model/TextCodec.h"
@@ -19,7 +17,8 @@
 #include "platform/StopSignals.h"
 #include "platform/UdpSocket.h"
 #include "platform/UserLocale.h"
-#include "tests/platform/TestEnvironment.h"
+#include "tests/support/PerTestFolder.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 
@@ -57,12 +56,8 @@ TEST(CodePage, JapaneseTextConvertsBothWaysAndDamageCostsOneMarkPerByte) {
 class PlatformFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / (std::string("linksmith-platform-") + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fs::u8path(TestFolder());
     }
-    void TearDown() override { fs::remove_all(dir); }
     std::string Utf8(const fs::path& p) const { return p.u8string(); }
     fs::path dir;
 };
@@ -92,46 +87,6 @@ TEST_F(PlatformFiles, JapaneseFileNamesAreWrittenReplacedAndReadUnderTheirOwnNam
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().u8string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"フォルダ.lsm", name}));
-}
-
-TEST_F(PlatformFiles, TheCommandLineToolConvertsIntoAndOutOfJapaneseFileNames) {
-    const std::string out = Utf8(dir) + "/工場 ライン1.lsm";
-    std::ostringstream o, e;
-    auto run = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), "linksmithctl");
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(&a[0]);
-        return RunCli(static_cast<int>(argv.size()), argv.data(), o, e, nullptr);
-    };
-    ASSERT_EQ(run({"convert", LINKSMITH_EXAMPLES_DIR "/plant-line1-japanese.lsm", out}), 0) << e.str();
-    std::string written, again;
-    ASSERT_TRUE(ReadWholeFile(out, written));
-    EXPECT_NE(written.find("\r\n"), std::string::npos);
-    EXPECT_EQ(written.find("\n\n"), std::string::npos);
-    const std::string copy = Utf8(dir) + "/写し.lsm";
-    ASSERT_EQ(run({"convert", out, copy}), 0) << e.str();
-    ASSERT_TRUE(ReadWholeFile(copy, again));
-    EXPECT_EQ(again, written);
-}
-
-TEST_F(PlatformFiles, ANetworkFileInAJapaneseFolderFindsItsNodesFilesByTheirJapaneseNames) {
-    const fs::path folder = dir / fs::u8path("工場");
-    fs::create_directories(folder);
-    for (const auto& e : fs::directory_iterator(fs::u8path(LINKSMITH_EXAMPLES_DIR "/network-line1")))
-        fs::copy_file(e.path(), folder / e.path().filename());
-    fs::rename(folder / "press.lsm", folder / fs::u8path("プレス.lsm"));
-    std::string toml;
-    ASSERT_TRUE(ReadWholeFile((folder / "line1.toml").u8string(), toml));
-    toml.replace(toml.find("\"press.lsm\""), 11, "\"プレス.lsm\"");
-    ASSERT_TRUE(WriteFileAtomically((folder / fs::u8path("ライン1.toml")).u8string(), toml));
-
-    std::ostringstream o, e;
-    const std::string network = (folder / fs::u8path("ライン1.toml")).u8string();
-    std::vector<std::string> args = {"linksmithctl", "network", "check", network};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(&a[0]);
-    EXPECT_EQ(RunCli(static_cast<int>(argv.size()), argv.data(), o, e, nullptr), 0) << e.str();
-    EXPECT_EQ(o.str(), "7 node(s), 0 error(s), 0 warning(s)\n");
 }
 
 TEST_F(PlatformFiles, ConfigurationLivesInTheUsersConfigFolder) {
@@ -215,8 +170,11 @@ TEST(PlatformUdp, SilenceAndAnUnreachablePortAreNothingToReadNotAFailure) {
     ASSERT_TRUE(server.WaitReadable(std::chrono::seconds(5), &failed));
     EXPECT_EQ(server.Receive(buffer, sizeof buffer, &n, &from), CUdpSocket::Received::Datagram);
 
-    EXPECT_FALSE(client.Connect("no.such.host.invalid", 1, &error));
-    EXPECT_EQ(error.rfind("cannot resolve host no.such.host.invalid: ", 0), 0u) << error;
+    // A name no resolver can look up: a label longer than DNS allows fails before any query
+    // leaves the machine.
+    const std::string unresolvable = std::string(64, 'x') + ".invalid";
+    EXPECT_FALSE(client.Connect(unresolvable, 1, &error));
+    EXPECT_EQ(error.rfind("cannot resolve host " + unresolvable + ": ", 0), 0u) << error;
 }
 
 TEST(PlatformLocale, WithoutLocaleVariablesTheUsersSystemLanguageChooses) {

@@ -2,7 +2,7 @@
 
 #include "comm/ZephDatagram.h"
 #include "sim/SimServer.h"
-#include "tests/comm/ScriptedUnit.h"
+#include "tests/support/ScriptedUnit.h"
 
 namespace {
 std::vector<uint8_t> Request(uint32_t id, uint8_t network, uint8_t node, uint16_t command,

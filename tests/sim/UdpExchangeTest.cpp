@@ -2,38 +2,24 @@
 
 #include <thread>
 
-#include "comm/CommuProcess.h"
-#include "comm/LinkMiddleware.h"
 #include "platform/UdpSocket.h"
 #include "sim/SimServer.h"
 #include "sim/UdpSimServer.h"
-#include "tests/comm/ScriptedUnit.h"
-#include "tests/common/LoopbackSim.h"
+#include "tests/support/ScriptedUnit.h"
+#include "tests/support/UnitFixture.h"
 
 namespace {
 constexpr uint16_t kEcho = 0x7E00;
 
 // A simulator served over loopback UDP from a thread of the test.
-class UdpExchange : public ::testing::Test {
+class UdpExchange : public UnitFixture {
 protected:
-    void Serve(const std::string& host) {
+    std::string Serve(const std::string& host) {
         unit = new CScriptedUnit;
-        sim.AddPlc(0, 0, std::unique_ptr<ISimUnit>(unit));
+        server.AddPlc(0, 0, std::unique_ptr<ISimUnit>(unit));
         target = new CScriptedUnit("TARGET");
-        sim.AddPlc(2, 5, std::unique_ptr<ISimUnit>(target));
-        std::string error;
-        ASSERT_TRUE(server.Start(&error, host)) << error;
-    }
-    void TearDown() override {
-        comm.ClosePlc();
-        comm.Shutdown();
-        server.Stop();
-    }
-    bool Connect(const std::string& host, const std::string& extra = "TMO:150;") {
-        comm.SetProfileFile(::testing::TempDir() + "/udp-profile.ini");
-        comm.SetDirectDeviceString("[DEV]DEV:VR4H;CPU:MPU90;[NET]FRAME:1004;HOST:" + host +
-                                   ";PORT:" + std::to_string(server.Port()) + ";" + extra);
-        return comm.Initialize() && comm.OpenProject() && comm.OpenPlc();
+        server.AddPlc(2, 5, std::unique_ptr<ISimUnit>(target));
+        return OverUdp(host);
     }
     bool Echo(const std::vector<uint8_t>& data, std::vector<uint8_t>* got = nullptr) {
         return comm.RunCommand(kEcho, 0, data, [got](CCommuProcess&, uint16_t, const uint8_t* p, size_t n) {
@@ -41,21 +27,9 @@ protected:
             return true;
         });
     }
-    std::vector<int> Ids() const {
-        std::vector<int> ids;
-        for (const auto& e : prompter.shown) ids.push_back(e.id);
-        return ids;
-    }
 
-    CSimServer sim;
     CScriptedUnit* unit = nullptr;
     CScriptedUnit* target = nullptr;
-    LoopbackSim server{sim};
-    CSystemClock clock;
-    CLinkMiddleware mw{clock};
-    CUnitSettings settings;
-    RecordingPrompter prompter;
-    CCommuProcess comm{settings, prompter, mw};
 };
 }  // namespace
 
@@ -63,17 +37,14 @@ TEST_F(UdpExchange, WorksOverIpv6) {
     CUdpSocket probe;
     if (!probe.Bind("::1", 0, nullptr)) GTEST_SKIP() << "no IPv6 loopback here";
     probe.Close();
-    Serve("::1");
-    ASSERT_TRUE(Connect("::1"));
+    ASSERT_TRUE(Connect("[DEV]DEV:VR4H;CPU:MPU90;[NET]FRAME:1004;" + Serve("::1") + "TMO:150;"));
     std::vector<uint8_t> got;
     ASSERT_TRUE(Echo({1, 2, 3}, &got));
     EXPECT_EQ(got, (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(UdpExchange, GatewayRoutesToTheSecondPlc) {
-    Serve("127.0.0.1");
-    comm.SetGatewayDeviceString("[DEV]DEV:VR3K;CPU:G;[NET]HOST:127.0.0.1;PORT:" + std::to_string(server.Port()) + ";");
-    comm.SetProfileFile(::testing::TempDir() + "/udp-profile.ini");
+    comm.SetGatewayDeviceString("[DEV]DEV:VR3K;CPU:G;[NET]" + Serve("127.0.0.1"));
     comm.SetLaunchConfiguration("[DEV]DEV:VR4H;[NET]GATE:Gateway;TMO:500;[ADDRESS]DNA:2;DA1:5;",
                                 comm.GatewayDeviceString());
     ASSERT_TRUE(comm.Initialize() && comm.OpenProject());
@@ -85,13 +56,12 @@ TEST_F(UdpExchange, GatewayRoutesToTheSecondPlc) {
 }
 
 TEST_F(UdpExchange, NoServerMeansATimeOutNotAHang) {
-    // Take a free port and leave it closed.
+    // The port the simulator had, closed again: nobody answers there (a neighbouring port might be
+    // another test's simulator).
     Serve("127.0.0.1");
-    const int port = server.Port();
-    server.Stop();
-    comm.SetProfileFile(::testing::TempDir() + "/udp-profile.ini");
-    comm.SetDirectDeviceString("[NET]HOST:127.0.0.1;PORT:" + std::to_string(port == 1 ? 2 : port - 1) + ";TMO:100;");
-    ASSERT_TRUE(comm.Initialize() && comm.OpenProject() && comm.OpenPlc());
+    const int port = udp.Port();
+    udp.Stop();
+    ASSERT_TRUE(Connect("[NET]HOST:127.0.0.1;PORT:" + std::to_string(port) + ";TMO:100;"));
     EXPECT_FALSE(Echo({1}));
     EXPECT_EQ(Ids(), std::vector<int>{33069});
 }
@@ -106,18 +76,10 @@ TEST(UdpSimServer, PortInUseIsReportedWithAReason) {
     EXPECT_NE(error.find("in use"), std::string::npos) << error;
 }
 
-TEST(UdpTransport, BadEndpointFailsAtOpenPlc) {
-    CSystemClock clock;
-    CLinkMiddleware mw(clock);
-    CUnitSettings settings;
-    RecordingPrompter prompter;
-    CCommuProcess comm(settings, prompter, mw);
-    comm.SetProfileFile(::testing::TempDir() + "/udp-bad.ini");
+TEST_F(UdpExchange, BadEndpointFailsAtOpenPlc) {
     comm.SetDirectDeviceString("[NET]HOST:127.0.0.1;PORT:70000;");
     ASSERT_TRUE(comm.Initialize() && comm.OpenProject());
     EXPECT_FALSE(comm.OpenPlc());
-    ASSERT_EQ(prompter.shown.size(), 1u);
-    EXPECT_EQ(prompter.shown[0].id, 32856);
+    EXPECT_EQ(Ids(), std::vector<int>{32856});
     EXPECT_FALSE(mw.LastOpenError().empty());
-    comm.Shutdown();
 }

@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <sstream>
 
-#include "cli/Cli.h"
 #include "comm/CommuProcess.h"
 #include "comm/LinkMiddleware.h"
 #include "comm/ZephDatagram.h"
 #include "model/FileIo.h"
 #include "model/Messages.h"
-#include "tests/common/ChildProgram.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/CtlRunner.h"
+#include "tests/support/PerTestFolder.h"
 
 namespace {
 // linksmith-unitsim with stdout on a pipe and stderr into a file.
@@ -28,9 +28,7 @@ protected:
     int Stop(int signal) { return program.Stop(signal); }
     std::string Errors() const { return program.Errors(); }
 
-    // One per test: ctest runs the tests of this file side by side.
-    std::string errPath = ::testing::TempDir() + "unitsim-program-err-" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    std::string errPath = TestPath("unitsim-err.txt");
     ChildProgram program;
 };
 }  // namespace
@@ -91,15 +89,12 @@ TEST_F(UnitSimProgram, UnitOptionGivesEveryPlcItsUnitNumber) {
     Start({"--port", "0", "--state", state, "--plc", "0:0", "--plc", "1:7", "--unit", "5"});
     const int port = Port();
     ASSERT_GT(port, 0) << Errors();
-    setenv("XDG_CONFIG_HOME", ::testing::TempDir().c_str(), 1);
     auto info = [port](const std::string& node, const std::string& unit, std::string* err) {
         const std::string device = "[NET]HOST:127.0.0.1;PORT:" + std::to_string(port) + ";TMO:2000;[ADDRESS]DNA:" +
                                    node.substr(0, node.find(':')) + ";DA1:" + node.substr(node.find(':') + 1) + ";";
-        const char* argv[] = {"linksmithctl", "info", "--device", device.c_str(), "--unit", unit.c_str()};
-        std::ostringstream out, errors;
-        const int status = RunCli(6, argv, out, errors);
-        *err = errors.str();
-        return status;
+        const CtlRun run = RunCtl({"info", "--device", device, "--unit", unit});
+        *err = run.err;
+        return run.status;
     };
     std::string err;
     for (const char* plc : {"0:0", "1:7"}) {

@@ -11,7 +11,7 @@
 #include "app/qt/LinkSmithDlg.h"
 #include "comm/CommuProcess.h"
 #include "comm/ProfileFile.h"
-#include "tests/app/qt/StartupFixture.h"
+#include "tests/support/StartupFixture.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 #include "app/qt/LinkSmithDlg.h"
 #include "model/Messages.h"
-#include "tests/app/qt/StartupFixture.h"
+#include "tests/support/StartupFixture.h"
 
 namespace {
 

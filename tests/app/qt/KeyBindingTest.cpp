@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/qt/LinkSmithDlg.h"
-#include "tests/app/qt/StartupFixture.h"
+#include "tests/support/StartupFixture.h"
 
 namespace {
 

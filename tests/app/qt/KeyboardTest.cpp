@@ -22,7 +22,7 @@
 
 #include "app/qt/LinkSmithDlg.h"
 #include "model/FileIo.h"
-#include "tests/app/qt/StartupFixture.h"
+#include "tests/support/StartupFixture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "app/qt/LinkSmithDlg.h"
 #include "model/Messages.h"
-#include "tests/app/FullTable.h"
-#include "tests/app/qt/StartupFixture.h"
+#include "tests/support/FullTable.h"
+#include "tests/support/StartupFixture.h"
 
 namespace {
 

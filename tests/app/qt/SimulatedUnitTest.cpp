@@ -4,7 +4,7 @@
 
 #include "app/qt/LinkSmithDlg.h"
 #include "comm/CommuProcess.h"
-#include "tests/app/qt/StartupFixture.h"
+#include "tests/support/StartupFixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "comm/ZephDatagram.h"
 #include "model/Messages.h"
 #include "sim/SimServer.h"
-#include "tests/app/qt/StartupFixture.h"
+#include "tests/support/StartupFixture.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "sim/SimServer.h"
 #include "status/qt/ColorListCtrl.h"
 #include "status/qt/LampEdit.h"
-#include "tests/app/qt/StartupFixture.h"
+#include "tests/support/StartupFixture.h"
 
 namespace {
 

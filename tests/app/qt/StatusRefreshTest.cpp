@@ -17,7 +17,7 @@
 #include "status/qt/ColorListCtrl.h"
 #include "status/qt/LampEdit.h"
 #include "status/qt/StatusDialog.h"
-#include "tests/app/qt/StartupFixture.h"
+#include "tests/support/StartupFixture.h"
 
 namespace {
 

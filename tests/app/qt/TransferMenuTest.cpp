@@ -30,8 +30,8 @@
 #include "model/Prompter.h"
 #include "sim/SimServer.h"
 #include "sim/UnitSimulatorAdapter.h"
-#include "tests/app/FullTable.h"
-#include "tests/common/LoopbackSim.h"
+#include "tests/support/FullTable.h"
+#include "tests/support/LoopbackSim.h"
 
 namespace {
 

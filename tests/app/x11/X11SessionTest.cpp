@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/PerTestFolder.h"
+
 extern char** environ;
 
 namespace {
@@ -129,8 +131,7 @@ protected:
         xdotool = FindProgram("xdotool");
         if (xvfbPath.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
         if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
-        dir = fs::path(::testing::TempDir()) / ("linksmith-x11-" + std::to_string(getpid()));
-        fs::remove_all(dir);
+        dir = fs::path(TestFolder());
         fs::create_directories(dir / "config" / "LinkSmith");
         fs::create_directories(dir / "bin");
 
@@ -152,7 +153,6 @@ protected:
         program.Stop(SIGTERM);
         unitsim.Stop(SIGTERM);
         xvfb.Stop(SIGTERM);
-        if (!HasFailure() && !dir.empty()) fs::remove_all(dir);
     }
 
     std::vector<std::string> Environment(const std::vector<std::string>& extra) const {
@@ -302,19 +302,23 @@ TEST_F(X11SessionTest, KeysTypedIntoTheRealWindowWriteTheUnitAndReadItBack) {
     ASSERT_FALSE(commentBox.empty()) << "no comment dialog";
     Keys(commentBox, "Tab Return");
     ASSERT_TRUE(WaitGone(commentBox));
-    std::this_thread::sleep_for(500ms);
-    const std::string saved = ReadFile(file);
+    // The save follows the dialog's closing: wait for the file to say so, however busy the machine.
+    std::string saved;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while ((saved = ReadFile(file)).find(",IP address,192.168.250.99") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(100ms);
     EXPECT_NE(saved.find(",IP address,192.168.250.99"), std::string::npos) << "the read did not come back:\n" << saved;
 
     // F1 shows the manual kept beside the program in the build tree.
     Keys(window, "F1");
-    for (int i = 0; i < 50 && ReadFile(opened).empty(); ++i) std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 200 && ReadFile(opened).empty(); ++i) std::this_thread::sleep_for(100ms);
     EXPECT_NE(ReadFile(opened).find("/manual/ja/index.html"), std::string::npos) << ReadFile(opened);
 
     // The real window as the X server shows it.
     const std::string xwd = FindProgram("xwd");
     if (!xwd.empty()) {
-        const std::string shot = std::string(LINKSMITH_X11_OUTPUT) + "/x11-main-window.xwd";
+        const std::string shot = (dir / "x11-main-window.xwd").string();
         const std::string command = "DISPLAY=" + display + " " + xwd + " -silent -id " + window + " -out " + shot;
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_GT(fs::file_size(shot), 100000u) << "a picture of 1000 x 600 pixels or so";

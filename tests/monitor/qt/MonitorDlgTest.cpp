@@ -25,7 +25,7 @@
 #include "sim/UnitSimulatorAdapter.h"
 #include "status/qt/ColorListCtrl.h"
 #include "status/qt/LampEdit.h"
-#include "tests/app/qt/StartupFixture.h"
+#include "tests/support/StartupFixture.h"
 
 namespace {
 const char kState[] =

@@ -20,8 +20,8 @@
 #include "network/CommonMemoryMap.h"
 #include "network/qt/CommonMemoryMapWidget.h"
 #include "network/qt/NetworkDlg.h"
-#include "tests/app/qt/StartupFixture.h"
-#include "tests/network/NetworkTestFiles.h"
+#include "tests/support/StartupFixture.h"
+#include "tests/support/NetworkTestFiles.h"
 
 namespace {
 

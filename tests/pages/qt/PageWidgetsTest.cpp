@@ -17,15 +17,9 @@
 #include "pages/qt/MappingTablePageWidget.h"
 #include "pages/qt/SystemSettingPageWidget.h"
 #include "pages/qt/UnitAreaPanelWidget.h"
+#include "tests/support/QtFind.h"
 
 namespace {
-
-template <typename T>
-T* Find(QWidget& root, const char* name) {
-    T* w = root.findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 
 // Types text that has no key of its own (kana, characters outside CP932) as key presses.
 void TypeText(QWidget* target, const QString& text) {

@@ -9,11 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "comm/Clock.h"
-#include "comm/CommuProcess.h"
-#include "comm/LinkMiddleware.h"
 #include "model/Messages.h"
-#include "sim/SimServer.h"
 #include "sim/UnitSimulatorAdapter.h"
 #include "status/qt/ColorListCtrl.h"
 #include "status/qt/CycleTimeDlg.h"
@@ -21,6 +17,8 @@
 #include "status/qt/LampEdit.h"
 #include "status/qt/MessageSequenceDlg.h"
 #include "status/qt/NodeStatusDlg.h"
+#include "tests/support/UnitFixture.h"
+#include "tests/support/QtFind.h"
 
 // The four dialogs over the simulated unit, reached through the communication object as the
 // main window reaches it; what they show is checked against the values the scenario sets.
@@ -29,16 +27,15 @@ namespace {
 constexpr int kTimeoutMessage = 33069;
 const QColor kOff(213, 213, 213), kOn(0, 0, 255), kAlarm(255, 0, 0);
 
-template <typename T>
-T* Find(QWidget& w, const char* name) {
-    T* child = w.findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-class OverUnit : public ::testing::Test {
+class OverUnit : public UnitFixture {
 protected:
     void Start(const std::string& scenario, bool isFile = true) {
+        clock.UseSystemTime();
+        comm.SetPumpHook([this] {
+            if (onPump) onPump();
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            return true;
+        });
         adapter = new CUnitSimulatorAdapter;
         std::string error;
         if (isFile) {
@@ -47,17 +44,8 @@ protected:
             ASSERT_TRUE(adapter->Unit().LoadStateText(scenario, &error)) << error;
         }
         server.AddPlc(0, 0, std::unique_ptr<ISimUnit>(adapter));
-        mw.SetSimulatedPeer(&server);
-        comm.SetProfileFile(::testing::TempDir() + "/statusdlg-profile.ini");
-        comm.SetDirectDeviceString("[DEV]DEV:VR4H;CPU:MPU90;[NET]FRAME:1004;LINK:SIM;TMO:200;");
-        ASSERT_TRUE(comm.Initialize());
-        ASSERT_TRUE(comm.OpenProject());
-        ASSERT_TRUE(comm.OpenPlc());
+        ASSERT_TRUE(Connect("[DEV]DEV:VR4H;CPU:MPU90;[NET]FRAME:1004;" + InProcess() + "TMO:200;"));
         comm.m_unitNumber = static_cast<uint16_t>(adapter->Unit().UnitNumber());
-    }
-    void TearDown() override {
-        comm.ClosePlc();
-        comm.Shutdown();
     }
     // Every reply from now on comes late, so the read waits and pumps.
     void DelayReplies(int ms) {
@@ -71,24 +59,9 @@ protected:
         f.dropFraction = 1;
         server.SetFaults(f);
     }
-    std::vector<int> Ids() const {
-        std::vector<int> ids;
-        for (const auto& e : prompter.shown) ids.push_back(e.id);
-        return ids;
-    }
 
-    CSystemClock clock;
-    CSimServer server;
     CUnitSimulatorAdapter* adapter = nullptr;
-    CLinkMiddleware mw{clock};
-    CUnitSettings settings;
-    RecordingPrompter prompter;
     std::function<void()> onPump;
-    CCommuProcess comm{settings, prompter, mw, [this] {
-                           if (onPump) onPump();
-                           QApplication::processEvents(QEventLoop::AllEvents, 20);
-                           return true;
-                       }};
 };
 
 void ExpectLamp(QWidget& dlg, int index, const char* label, const QColor& background) {

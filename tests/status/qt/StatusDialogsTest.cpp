@@ -12,15 +12,7 @@
 #include "status/qt/ErrorStatusDlg.h"
 #include "status/qt/LampEdit.h"
 #include "status/qt/NetworkStatusDlg.h"
-
-namespace {
-template <typename T>
-T* Find(QWidget& w, const char* name) {
-    T* child = w.findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-}  // namespace
+#include "tests/support/QtFind.h"
 
 TEST(DataLinkStatusDlg, UpdateButtonShowsTheGridAndFailureReenablesButtons) {
     CUnitSettings settings;

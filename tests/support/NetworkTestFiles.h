@@ -9,19 +9,18 @@
 #include "model/FileIo.h"
 #include "model/Prompter.h"
 #include "model/SettingsFile.h"
+#include "tests/support/PerTestFolder.h"
 
-// A copy of the example network in a folder of the test's own, and the node files' bytes.
+// A copy of the example network in the test's folder (suffix: another copy beside it), and the
+// node files' bytes.
 class NetworkFolder {
 public:
     explicit NetworkFolder(const std::string& suffix = "") {
-        dir = std::filesystem::temp_directory_path() /
-              ("linksmith-network-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               suffix);
-        std::filesystem::remove_all(dir);
+        dir = TestPath("network" + suffix);
+        for (int n = 2; std::filesystem::exists(dir); ++n) dir = TestPath("network" + suffix + "-" + std::to_string(n));
         std::filesystem::copy(std::string(LINKSMITH_EXAMPLES_DIR) + "/network-line1", dir);
         net = (dir / "line1.toml").string();
     }
-    ~NetworkFolder() { std::filesystem::remove_all(dir); }
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }
     std::string Bytes(const std::string& name) const {

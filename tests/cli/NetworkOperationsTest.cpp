@@ -5,17 +5,16 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
-#include <sstream>
 
-#include "cli/Cli.h"
 #include "model/Messages.h"
 #include "network/NetworkOperations.h"
 #include "network/NetworkPlan.h"
 #include "sim/SimServer.h"
 #include "sim/UnitSimulatorAdapter.h"
-#include "tests/common/ChildProgram.h"
-#include "tests/common/LoopbackSim.h"
-#include "tests/network/NetworkTestFiles.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/CtlRunner.h"
+#include "tests/support/LoopbackSim.h"
+#include "tests/support/NetworkTestFiles.h"
 
 
 namespace {
@@ -24,15 +23,11 @@ using Json = nlohmann::json;
 // The example network's nodes and their unit numbers.
 const std::vector<std::pair<int, int>> kNodes = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {8, 0}, {10, 1}};
 
-int RunCtl(std::vector<std::string> args, std::string* out, std::string* err = nullptr) {
-    args.insert(args.begin(), "linksmithctl");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream o, e;
-    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), o, e);
-    *out = o.str();
-    if (err) *err = e.str();
-    return status;
+int Ctl(std::vector<std::string> args, std::string* out, std::string* err = nullptr) {
+    const CtlRun run = RunCtl(std::move(args));
+    *out = run.out;
+    if (err) *err = run.err;
+    return run.status;
 }
 
 // Node number -> its row of a --json result.
@@ -46,7 +41,6 @@ std::map<int, Json> Rows(const Json& j) {
 class NetworkOperations : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("XDG_CONFIG_HOME", ::testing::TempDir().c_str(), 1);
         for (const auto& [node, unit] : kNodes) {
             auto adapter = std::make_unique<CUnitSimulatorAdapter>();
             adapter->Unit().SetUnitNumber(unit);
@@ -61,7 +55,7 @@ protected:
         std::vector<std::string> args = {"network", operation, folder.net, "--json", "--gateway", Gateway()};
         args.insert(args.end(), extra.begin(), extra.end());
         std::string out;
-        const int status = RunCtl(args, &out, err);
+        const int status = Ctl(args, &out, err);
         *j = Json::parse(out, nullptr, false);
         EXPECT_FALSE(j->is_discarded()) << out;
         return status;
@@ -134,7 +128,7 @@ TEST_F(NetworkOperations, WriteThenVerifyEveryUnitAndAFaultAimedAtOneNode) {
 
     // The text form: one line per node and a summary.
     std::string out;
-    EXPECT_EQ(RunCtl({"network", "verify", folder.net, "--gateway", Gateway()}, &out), 1);
+    EXPECT_EQ(Ctl({"network", "verify", folder.net, "--gateway", Gateway()}, &out), 1);
     EXPECT_NE(out.find("4\tpaint.lsm\tdifferences\t1 difference(s)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("1\tpress.lsm\tdone\n"), std::string::npos) << out;
     EXPECT_NE(out.find("7 node(s): 6 done, 1 with differences, 0 failed\n"), std::string::npos) << out;
@@ -166,7 +160,7 @@ TEST_F(NetworkOperations, SilentUnitTimesOutWithoutHoldingBackTheOthers) {
     EXPECT_FALSE(std::filesystem::exists(folder.dir / "read" / "inspect.lsm"));
     std::string out, err;
     const std::string device = Gateway();
-    EXPECT_EQ(RunCtl({"verify", read, "--gateway", device, "--device", "[ADDRESS]DNA:1;DA1:1;"}, &out, &err), 0)
+    EXPECT_EQ(Ctl({"verify", read, "--gateway", device, "--device", "[ADDRESS]DNA:1;DA1:1;"}, &out, &err), 0)
         << out << err;
 }
 
@@ -186,7 +180,7 @@ TEST_F(NetworkOperations, WriteIsRefusedAsAWholeWhenCheckFindsAnError) {
 
     // Without --yes and without a terminal the one question is declined: nothing sent either.
     folder.WriteNet(text);
-    EXPECT_EQ(RunCtl({"network", "write", folder.net, "--gateway", Gateway()}, &text, &err), 2);
+    EXPECT_EQ(Ctl({"network", "write", folder.net, "--gateway", Gateway()}, &text, &err), 2);
     EXPECT_EQ(sim.Count().requests, 0u);
 }
 
@@ -215,7 +209,7 @@ TEST_F(NetworkOperations, StatusShowsEveryUnitsViewAndTheNodesTheFileDoesNotAgre
     EXPECT_EQ(j["unseen"], Json({10}));
 
     std::string out;
-    EXPECT_EQ(RunCtl({"network", "status", folder.net, "--gateway", Gateway()}, &out), 4);
+    EXPECT_EQ(Ctl({"network", "status", folder.net, "--gateway", Gateway()}, &out), 4);
     EXPECT_NE(out.find("node\tfile\tdata link participation\terror status word\n"), std::string::npos) << out;
     EXPECT_NE(out.find("2\tline1.lsm\t1 2 3 4 5 8 12\t0x0041\n"), std::string::npos) << out;
     EXPECT_NE(out.find("taking part, not in the network file: 12\n"), std::string::npos) << out;
@@ -262,7 +256,6 @@ TEST_F(NetworkOperations, RunnerReportsEveryNodeAndStopsOnCancel) {
 }
 
 TEST(NetworkOperationsProgram, EveryNodeOnOneUnitSimWithFaultsAimedAtSomeNodes) {
-    setenv("XDG_CONFIG_HOME", ::testing::TempDir().c_str(), 1);
     NetworkFolder folder;
     // 254 PLCs by the range form; the supervisor's unit at unit number 1; node 3 protected and
     // node 5 silent, each by options of its own.
@@ -273,7 +266,7 @@ TEST(NetworkOperationsProgram, EveryNodeOnOneUnitSimWithFaultsAimedAtSomeNodes) 
     ASSERT_GT(port, 0);
     const std::string gateway = "[NET]HOST:127.0.0.1;PORT:" + std::to_string(port) + ";";
     std::string out, err;
-    EXPECT_EQ(RunCtl({"network", "write", folder.net, "--yes", "--json", "--timeout", "1000", "--gateway", gateway}, &out,
+    EXPECT_EQ(Ctl({"network", "write", folder.net, "--yes", "--json", "--timeout", "1000", "--gateway", gateway}, &out,
                      &err),
               4)
         << out << err;
@@ -284,7 +277,7 @@ TEST(NetworkOperationsProgram, EveryNodeOnOneUnitSimWithFaultsAimedAtSomeNodes) 
     EXPECT_EQ(rows[5]["id"], 33069);
     EXPECT_EQ(rows[5]["exitCode"], 3);
     for (int node : {1, 2, 4, 8, 10}) EXPECT_EQ(rows[node]["result"], "done") << node << rows[node].dump();
-    EXPECT_EQ(RunCtl({"network", "verify", folder.net, "--json", "--timeout", "1000", "--gateway", gateway}, &out), 3);
+    EXPECT_EQ(Ctl({"network", "verify", folder.net, "--json", "--timeout", "1000", "--gateway", gateway}, &out), 3);
     rows = Rows(Json::parse(out));
     for (int node : {1, 2, 4, 8, 10}) EXPECT_EQ(rows[node]["result"], "done") << node;
     EXPECT_EQ(rows[3]["result"], "differences");

@@ -18,3 +18,18 @@ public:
 private:
     std::atomic<long long> m_now{1000000000LL};
 };
+
+// The manual clock until UseSystemTime(): a test whose requests cross a real socket waits in
+// real time. Chosen before anything runs on it.
+class CTestClock : public IClock {
+public:
+    TimePoint Now() const override { return m_clock->Now(); }
+    void SleepUntil(TimePoint t) override { m_clock->SleepUntil(t); }
+    void UseSystemTime() { m_clock = &m_system; }
+    CManualClock& Manual() { return m_manual; }
+
+private:
+    CManualClock m_manual;
+    CSystemClock m_system;
+    IClock* m_clock = &m_manual;
+};

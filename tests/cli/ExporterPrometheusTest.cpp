@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "ExporterFixture.h"
+#include "tests/support/ExporterFixture.h"
 
 namespace {
 constexpr const char* kPrometheus = "/usr/bin/prometheus";
@@ -35,7 +35,6 @@ TEST_F(ExporterFixture, PrometheusStoresWhatTheScenarioSays) {
                                             "scrape_configs:\n  - job_name: linksmith\n    static_configs:\n"
                                             "      - targets: ['127.0.0.1:" +
                                                 std::to_string(port) + "']\n"));
-    files.push_back(config);
     const int webPort = FreeLoopbackPort();
     ASSERT_GT(webPort, 0);
     ChildProgram prometheus;

@@ -8,7 +8,7 @@
 
 #include "sim/SimServer.h"
 #include "sim/UnitSimulatorAdapter.h"
-#include "tests/common/LoopbackSim.h"
+#include "tests/support/LoopbackSim.h"
 
 class UdpSimUnit {
 public:

@@ -6,27 +6,19 @@
 
 #include <sstream>
 
-#include "tests/common/ChildProgram.h"
 #include "model/FileIo.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/PerTestFolder.h"
 
 class ExporterFixture : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const auto& f : files) std::remove(f.c_str());
-    }
-    std::string Temp(const std::string& name) const {
-        return ::testing::TempDir() + "exporter-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-               "-" + name;
-    }
+    std::string Temp(const std::string& name) const { return TestPath(name); }
     // Starts the simulator and the exporter; the exporter's port, 0 when something failed.
     int StartExporter(double minInterval = 1.0, std::vector<std::string> simExtra = {}) {
         std::string scenario;
         if (!ReadWholeFile(std::string(LINKSMITH_EXAMPLES_DIR) + "/scenario-faults.txt", scenario)) return 0;
         const std::string state = Temp("state.txt");
-        for (const std::string& f : {state, state + ".0-2"}) {
-            WriteFileAtomically(f, scenario);
-            files.push_back(f);
-        }
+        for (const std::string& f : {state, state + ".0-2"}) WriteFileAtomically(f, scenario);
         std::vector<std::string> simArgs = {LINKSMITH_UNITSIM, "--port", "0", "--plc", "0:1", "--plc", "0:2",
                                             "--state", state};
         simArgs.insert(simArgs.end(), simExtra.begin(), simExtra.end());
@@ -40,14 +32,12 @@ protected:
             // Each node has a settings file of its own; the connection is the network file's.
             const std::string settings = Temp("node" + std::to_string(n) + ".lsm");
             WriteFileAtomically(settings, "");
-            files.push_back(settings);
             toml << "[[node]]\nnumber = " << n << "\nfile = \"" << settings.substr(settings.rfind('/') + 1)
                  << "\"\nunit = 2\ndevice = \"[NET]HOST:127.0.0.1;PORT:" << simPort << ";[ADDRESS]DNA:0;DA1:" << n
                  << ";\"\n";
         }
         network = Temp("network.toml");
         WriteFileAtomically(network, toml.str());
-        files.push_back(network);
         std::ostringstream interval;
         interval << minInterval;
         if (!exporter.Start({LINKSMITHCTL, "exporter", "--listen", "127.0.0.1:0", "--network", network, "--timeout",
@@ -62,5 +52,4 @@ protected:
     ChildProgram sim;
     ChildProgram exporter;
     std::string network;
-    std::vector<std::string> files;
 };

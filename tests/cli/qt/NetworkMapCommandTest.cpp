@@ -7,8 +7,8 @@
 #include <set>
 #include <sstream>
 
-#include "cli/Cli.h"
-#include "tests/network/NetworkTestFiles.h"
+#include "tests/support/CtlRunner.h"
+#include "tests/support/NetworkTestFiles.h"
 
 namespace {
 
@@ -76,16 +76,12 @@ SvgPicture ReadSvg(const std::string& path) {
     return picture;
 }
 
-int Map(const std::vector<std::string>& args, std::string* out = nullptr, std::string* err = nullptr) {
-    std::vector<std::string> all = {"linksmithctl", "network", "map"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<const char*> argv;
-    for (const auto& a : all) argv.push_back(a.c_str());
-    std::ostringstream o, e;
-    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), o, e);
-    if (out) *out = o.str();
-    if (err) *err = e.str();
-    return status;
+int Map(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr) {
+    args.insert(args.begin(), {"network", "map"});
+    const CtlRun run = RunCtl(std::move(args));
+    if (out) *out = run.out;
+    if (err) *err = run.err;
+    return run.status;
 }
 
 // The example network: nodes 1 to 5 send in both areas, node 10 in area 1 only, node 8 nothing.

@@ -7,10 +7,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <sstream>
 
-#include "ExporterFixture.h"
-#include "cli/Cli.h"
+#include "tests/support/CtlRunner.h"
+#include "tests/support/ExporterFixture.h"
 
 namespace {
 bool Has(const std::string& text, const std::string& line) { return text.find("\n" + line + "\n") != std::string::npos; }
@@ -106,7 +105,6 @@ TEST_F(ExporterFixture, PromtoolAcceptsTheExposition) {
     ASSERT_TRUE(res);
     const std::string file = Temp("metrics.txt");
     ASSERT_TRUE(WriteFileAtomically(file, res->body));
-    files.push_back(file);
     const std::string command = "/usr/bin/promtool check metrics < " + file + " 2>&1";
     FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
@@ -168,6 +166,7 @@ TEST_F(ExporterFixture, MalformedRepliesMakeTheUnitDownAndTheExporterServesOn) {
 }
 
 TEST(ExporterRefusals, BadListenValuesAndAPortInUseAreRefusedWithTwo) {
+    const std::string kUnresolvable = std::string(64, 'x') + ".invalid";
     // A port that is in use: someone listens on it.
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -188,20 +187,20 @@ TEST(ExporterRefusals, BadListenValuesAndAPortInUseAreRefusedWithTwo) {
         {"127.0.0.1:65536", "bad --listen 127.0.0.1:65536 "},
         {"127.0.0.1:http", "bad --listen 127.0.0.1:http "},
         {"::1:9100", "bad --listen ::1:9100 "},
-        {"no.such.host.invalid:9100", "cannot listen on no.such.host.invalid:9100: "},
+        // A name no resolver can look up: a label longer than DNS allows fails before any query
+        // leaves the machine.
+        {kUnresolvable + ":9100", "cannot listen on " + kUnresolvable + ":9100: "},
         {"192.0.2.1:9100", "cannot listen on 192.0.2.1:9100: Cannot assign requested address"},
         {busy, "cannot listen on " + busy + ": Address already in use"},
     };
     for (const auto& c : cases) {
-        const char* argv[] = {"linksmithctl", "exporter", "--simulate", "--listen", c.listen.c_str()};
-        std::ostringstream out, err;
-        EXPECT_EQ(RunCli(5, argv, out, err), 2) << c.listen;
-        EXPECT_EQ(out.str(), "") << c.listen;
-        EXPECT_EQ(err.str().rfind("linksmithctl: " + c.said, 0), 0u) << err.str();
+        const CtlRun run = RunCtl({"exporter", "--simulate", "--listen", c.listen});
+        EXPECT_EQ(run.status, 2) << c.listen;
+        EXPECT_EQ(run.out, "") << c.listen;
+        EXPECT_EQ(run.err.rfind("linksmithctl: " + c.said, 0), 0u) << run.err;
     }
     close(s);
-    const char* both[] = {"linksmithctl", "exporter", "--simulate", "--network", "x.toml"};
-    std::ostringstream out, err;
-    EXPECT_EQ(RunCli(5, both, out, err), 2);
-    EXPECT_NE(err.str().find("either connection options or --network"), std::string::npos) << err.str();
+    const CtlRun both = RunCtl({"exporter", "--simulate", "--network", "x.toml"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.err.find("either connection options or --network"), std::string::npos) << both.err;
 }

@@ -11,7 +11,7 @@
 
 #include "app/qt/LinkSmithStartup.h"
 #include "model/Prompter.h"
-#include "tests/app/qt/ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 // Failures show window texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) {

@@ -6,10 +6,11 @@
 #include <regex>
 #include <sstream>
 
-#include "tests/common/ChildProgram.h"
-#include "UdpSimUnit.h"
-#include "cli/Cli.h"
 #include "model/FileIo.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/CtlRunner.h"
+#include "tests/support/PerTestFolder.h"
+#include "tests/support/UdpSimUnit.h"
 
 namespace {
 // A unit at number 2 with four nodes in the data link, node 4's upper layer in error, two error
@@ -22,12 +23,9 @@ const std::regex kIsoTime(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d
 
 class WatchProgram : public ::testing::Test {
 protected:
-    std::string ErrPath() const {
-        return ::testing::TempDir() + "watch-err-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    }
     bool StartWatch(std::vector<std::string> args) {
         args.insert(args.begin(), {LINKSMITHCTL, "watch"});
-        return watch.Start(args, ErrPath());
+        return watch.Start(args, TestPath("watch-err"));
     }
     static bool Has(const std::vector<std::string>& lines, const std::string& tail) {
         for (const auto& l : lines)
@@ -154,31 +152,29 @@ TEST_F(WatchProgram, NetworkFileWatchesEveryNodeByItsNumber) {
     bool failed7 = false;
     for (const auto& l : lines) failed7 = failed7 || l.find(" 7 read: failed: ") != std::string::npos;
     EXPECT_TRUE(failed7) << watch.Errors();
-    std::remove(network.c_str());
 }
 
 TEST(WatchRefusals, BadArgumentsExitWithTwoBeforeReading) {
-    const std::string missing = ::testing::TempDir() + "no-such-network.toml";
-    const std::vector<std::vector<const char*>> cases = {
-        {"linksmithctl", "watch", "--network", missing.c_str()},
-        {"linksmithctl", "watch", "--network", missing.c_str(), "--device", "[NET]HOST:127.0.0.1;"},
-        {"linksmithctl", "watch", "--device", "[NET]HOST"},
-        {"linksmithctl", "watch", "--simulate", "--interval", "5"},
-        {"linksmithctl", "watch", "--simulate", "--count", "0"},
+    const std::string missing = TestPath("no-such-network.toml");
+    const std::vector<std::vector<std::string>> cases = {
+        {"watch", "--network", missing},
+        {"watch", "--network", missing, "--device", "[NET]HOST:127.0.0.1;"},
+        {"watch", "--device", "[NET]HOST"},
+        {"watch", "--simulate", "--interval", "5"},
+        {"watch", "--simulate", "--count", "0"},
     };
-    for (const auto& argv : cases) {
-        std::ostringstream out, err;
-        EXPECT_EQ(RunCli(static_cast<int>(argv.size()), argv.data(), out, err), 2) << argv.back();
-        EXPECT_EQ(out.str(), "") << argv.back();
-        EXPECT_NE(err.str().find("linksmithctl: "), std::string::npos) << argv.back();
+    for (const auto& args : cases) {
+        const CtlRun run = RunCtl(args);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_EQ(run.out, "") << args.back();
+        EXPECT_NE(run.err.find("linksmithctl: "), std::string::npos) << args.back();
     }
 }
 
 TEST(WatchInProcess, SimulatedUnitCountsItsReads) {
-    const char* argv[] = {"linksmithctl", "watch", "--simulate", "--count", "2", "--interval", "100"};
-    std::ostringstream out, err;
-    EXPECT_EQ(RunCli(7, argv, out, err), 0) << err.str();
+    const CtlRun run = RunCtl({"watch", "--simulate", "--count", "2", "--interval", "100"});
+    EXPECT_EQ(run.status, 0) << run.err;
     // The default simulated unit: nothing in the data link, no error bits, no history.
-    EXPECT_NE(out.str().find(" unit history: 0 records\n"), std::string::npos) << out.str();
-    EXPECT_EQ(out.str().find(" datalink "), std::string::npos) << out.str();
+    EXPECT_NE(run.out.find(" unit history: 0 records\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(" datalink "), std::string::npos) << run.out;
 }

@@ -2,29 +2,18 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "cli/Cli.h"
 #include "model/Messages.h"
-#include "tests/network/NetworkTestFiles.h"
+#include "tests/support/CtlRunner.h"
+#include "tests/support/NetworkTestFiles.h"
 
 namespace {
 
-struct CtlRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 CtlRun Ctl(std::vector<std::string> args) {
-    args.insert(args.begin(), {"linksmithctl", "network"});
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
+    args.insert(args.begin(), "network");
+    return RunCtl(std::move(args));
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -210,13 +199,9 @@ TEST(NetworkCommandTest, DryRunPrintsTheRowsAndWritesNothing) {
     NetworkFolder synced("-synced");
     BreakTables(synced);
     ASSERT_EQ(Ctl({"sync", synced.net}).status, 0);
-    const char* argv[] = {"linksmithctl", "diff", nullptr, nullptr};
-    const std::string a = synced.Path("press.lsm"), b = net.Path("press.lsm");
-    argv[2] = a.c_str();
-    argv[3] = b.c_str();
-    std::ostringstream out, err;
-    EXPECT_EQ(RunCli(4, argv, out, err), 1);
-    EXPECT_TRUE(Has(dry.out, out.str().substr(0, out.str().find(" difference(s)") - 1))) << out.str();
+    const CtlRun diff = RunCtl({"diff", synced.Path("press.lsm"), net.Path("press.lsm")});
+    EXPECT_EQ(diff.status, 1);
+    EXPECT_TRUE(Has(dry.out, diff.out.substr(0, diff.out.find(" difference(s)") - 1))) << diff.out;
 }
 
 TEST(NetworkCommandTest, KeepNodesCorrectsOffsetsAndSizesOnly) {

@@ -2,13 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 
-#include "cli/Cli.h"
 #include "platform/FileSystemOps.h"
 #include "network/NetworkPlan.h"
 #include "network/NetworkSync.h"
-#include "tests/network/NetworkTestFiles.h"
+#include "tests/support/CtlRunner.h"
+#include "tests/support/NetworkTestFiles.h"
 
 namespace {
 
@@ -49,12 +48,11 @@ TEST(NetworkSyncFaultTest, FailingToWriteOneFileLeavesEveryFileAsBefore) {
     // The second file's temporary name is taken by a folder: its new bytes cannot be written.
     std::filesystem::create_directory(net.Path("welder.lsm.syncing"));
     const auto before = net.Snapshot();
-    const char* argv[] = {"linksmithctl", "network", "sync", net.net.c_str()};
-    std::ostringstream out, err;
-    EXPECT_EQ(RunCli(4, argv, out, err), 2);
-    EXPECT_NE(err.str().find("sync failed: cannot create " + net.Path("welder.lsm.syncing")), std::string::npos)
-        << err.str();
-    EXPECT_NE(err.str().find("every settings file is as it was before the sync\n"), std::string::npos);
+    const CtlRun sync = RunCtl({"network", "sync", net.net});
+    EXPECT_EQ(sync.status, 2);
+    EXPECT_NE(sync.err.find("sync failed: cannot create " + net.Path("welder.lsm.syncing")), std::string::npos)
+        << sync.err;
+    EXPECT_NE(sync.err.find("every settings file is as it was before the sync\n"), std::string::npos);
     EXPECT_EQ(net.Snapshot(), before);
 }
 
