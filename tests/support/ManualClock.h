@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "comm/Clock.h"
 
@@ -24,12 +26,34 @@ private:
 class CTestClock : public IClock {
 public:
     TimePoint Now() const override { return m_clock->Now(); }
-    void SleepUntil(TimePoint t) override { m_clock->SleepUntil(t); }
+    void SleepUntil(TimePoint t) override {
+        {
+            std::unique_lock<std::mutex> lock(m_gateMutex);
+            m_gateOpened.wait(lock, [this] { return !m_held; });
+        }
+        m_clock->SleepUntil(t);
+    }
     void UseSystemTime() { m_clock = &m_system; }
     CManualClock& Manual() { return m_manual; }
+    // Every sleep waits until Release(): a reply that comes late (a simulator delay) cannot come
+    // before the test has seen the wait it wants to see, however the threads are scheduled.
+    void Hold() {
+        std::lock_guard<std::mutex> lock(m_gateMutex);
+        m_held = true;
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(m_gateMutex);
+            m_held = false;
+        }
+        m_gateOpened.notify_all();
+    }
 
 private:
     CManualClock m_manual;
     CSystemClock m_system;
     IClock* m_clock = &m_manual;
+    std::mutex m_gateMutex;
+    std::condition_variable m_gateOpened;
+    bool m_held = false;
 };

@@ -29,10 +29,13 @@ const QColor kOff(213, 213, 213), kOn(0, 0, 255), kAlarm(255, 0, 0);
 
 class OverUnit : public UnitFixture {
 protected:
+    // A test that stops while replies are held must not leave the middleware asleep on them.
+    ~OverUnit() override { clock.Release(); }
     void Start(const std::string& scenario, bool isFile = true) {
         clock.UseSystemTime();
         comm.SetPumpHook([this] {
             if (onPump) onPump();
+            clock.Release();
             QApplication::processEvents(QEventLoop::AllEvents, 20);
             return true;
         });
@@ -47,12 +50,14 @@ protected:
         ASSERT_TRUE(Connect("[DEV]DEV:VR4H;CPU:MPU90;[NET]FRAME:1004;" + InProcess() + "TMO:200;"));
         comm.m_unitNumber = static_cast<uint16_t>(adapter->Unit().UnitNumber());
     }
-    // Every reply from now on comes late, so the read waits and pumps.
+    // Every reply from now on comes late, and the first not before the read has pumped once (the
+    // pump hook releases it), so what a test looks at during the wait is always seen.
     void DelayReplies(int ms) {
         SimFaults f;
         f.delayFraction = 1;
         f.delay = std::chrono::milliseconds(ms);
         server.SetFaults(f);
+        clock.Hold();
     }
     void StopAnswering() {
         SimFaults f;
