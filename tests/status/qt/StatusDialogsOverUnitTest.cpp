@@ -163,7 +163,7 @@ TEST_F(OverUnit, NodeStatusOfTheLocalNodeShowsItsOwnFaults) {
 
 // ---- error history ----
 
-TEST_F(OverUnit, ErrorHistoryShowsTheFullHistoryAndAProtectedUnitKeepsItOnClear) {
+TEST_F(OverUnit, ErrorHistoryOfAProtectedUnitIsKeptOnClear) {
     Start(LINKSMITH_EXAMPLES_DIR "/scenario-faults.txt");
     CErrorHistoryDlg dlg(settings, prompter, [this] { return comm.ReadErrorHistory(); },
                          [this] { return comm.ClearErrorHistory(); });
@@ -172,18 +172,7 @@ TEST_F(OverUnit, ErrorHistoryShowsTheFullHistoryAndAProtectedUnitKeepsItOnClear)
     ASSERT_EQ(table->rowCount(), 64);
     ASSERT_EQ(table->columnCount(), 5);
     EXPECT_EQ(table->horizontalHeaderItem(2)->text(), QString::fromUtf8("時間"));
-    EXPECT_EQ(Text(dlg, "maxRecords"), "64");
-    EXPECT_EQ(Text(dlg, "storedRecords"), "64");
-    // First record: 0x0201, detail 1, 2026-12-07 04:00:01; last: 0x0204, detail 64, 04:01:04.
-    EXPECT_EQ(table->CellText(0, 0), "1");
-    EXPECT_EQ(table->CellText(0, 1), "26/12/07");
-    EXPECT_EQ(table->CellText(0, 2), "04:00:01");
-    EXPECT_EQ(table->CellText(0, 3), "0201");
-    EXPECT_EQ(table->CellText(0, 4), "0001");
-    EXPECT_EQ(table->CellText(63, 0), "64");
-    EXPECT_EQ(table->CellText(63, 2), "04:01:04");
-    EXPECT_EQ(table->CellText(63, 3), "0204");
-    EXPECT_EQ(table->CellText(63, 4), "0040");
+    // The records and counts as first shown: StatusMenuTest, from the window's menu.
     EXPECT_EQ(table->CellBackground(10, 0), QColor(225, 225, 225));
     EXPECT_EQ(table->CellBackground(10, 3), QColor(255, 255, 255));
 
@@ -303,13 +292,10 @@ TEST_F(OverUnit, MessageSequenceShowsTheWaitCursorOnlyWhileItReads) {
 
 // ---- cycle time ----
 
-TEST_F(OverUnit, CycleTimeShowsTheScenarioInDecimal) {
+TEST_F(OverUnit, CycleTimeShowsTheUpdatedRecordInDecimal) {
     Start(LINKSMITH_EXAMPLES_DIR "/scenario-faults.txt");
     CCycleTimeDlg dlg(settings, prompter, [this] { return comm.ReadCycleTime(); });
-    ASSERT_TRUE(dlg.OpenView());
-    // cycle 1 10 50 48 60 3
-    const char* fields[] = {"1", "10", "50", "48", "60", "3"};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(Text(dlg, QString("field%1").arg(i).toUtf8()), fields[i]) << i;
+    ASSERT_TRUE(dlg.OpenView());  // the fields as first shown: StatusMenuTest, from the window's menu
     std::string error;
     ASSERT_TRUE(adapter->Unit().LoadStateText("unit 2\ncycle 254 255 65535 12 30 8\n", &error)) << error;
     Find<QPushButton>(dlg, "updateButton")->click();
