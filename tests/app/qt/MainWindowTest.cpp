@@ -71,19 +71,6 @@ protected:
     std::string Path(const char* name) { return dir.filePath(name).toStdString(); }
 };
 
-TEST_F(MainWindowTest, FirstStartShowsBothBarsDecimalNoExtensionAndUntitled) {
-    auto w = Open();
-    EXPECT_FALSE(w->findChild<QToolBar*>("toolBar")->isHidden());
-    EXPECT_FALSE(w->statusBar()->isHidden());
-    EXPECT_EQ(w->DisplayMode(), 0);
-    EXPECT_FALSE(w->ExtensionOn());
-    EXPECT_TRUE(w->Action(32796)->isChecked());
-    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("無題 - LinkSmith"));
-    EXPECT_EQ(w->StatusText(), QString::fromUtf8("接続先: ﾈｯﾄ:0 ﾉｰﾄﾞ:0 ﾕﾆｯﾄ:0  10進表示"));
-    EXPECT_EQ(w->findChild<QWidget*>("simulatedPane"), nullptr);
-    EXPECT_EQ(w->Document(), CLinkSmithDlg::kNewDocument);
-}
-
 TEST_F(MainWindowTest, ViewStateIsRestoredAndWrittenBack) {
     store->SetViewStatus("0 1 1 1");
     {

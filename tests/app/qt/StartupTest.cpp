@@ -6,6 +6,7 @@
 #include <QSplashScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTest>
 #include <cstring>
 #include <iterator>
@@ -64,6 +65,13 @@ TEST_F(StartupTest, WithoutArgumentsAnUntitledDocumentStartsInTheSuitesFolder) {
     EXPECT_EQ(Window().findChild<QWidget*>("simulatedPane"), nullptr);
     EXPECT_EQ(startup->Splash(), nullptr);
     EXPECT_FALSE(startup->Simulated());
+    // A first start: both bars, decimal and no extension page.
+    EXPECT_FALSE(Window().findChild<QToolBar*>("toolBar")->isHidden());
+    EXPECT_FALSE(Window().statusBar()->isHidden());
+    EXPECT_EQ(Window().DisplayMode(), 0);
+    EXPECT_TRUE(Window().Action(32796)->isChecked());
+    EXPECT_FALSE(Window().ExtensionOn());
+    EXPECT_EQ(Window().StatusText(), QString::fromUtf8("接続先: ﾈｯﾄ:0 ﾉｰﾄﾞ:0 ﾕﾆｯﾄ:0  10進表示"));
 }
 
 TEST_F(StartupTest, SettingsFileNamedOnTheCommandLineIsOpened) {
