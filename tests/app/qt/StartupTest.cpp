@@ -496,24 +496,12 @@ TEST_F(ScenarioStartupTest, ScenarioGivesTheSimulatedUnitItsStatusInEveryForm) {
         EXPECT_EQ(Window().Document(), CLinkSmithDlg::kSettingsFile) << "the file is still opened";
         ReadStatus();
         EXPECT_EQ(ShownIds(), std::vector<int>{});
+        // A few of the scenario's values; every one of them, shown in its view, is StatusMenuTest's.
         const StatusArea& status = startup->Record().status;
-        // participate 1 2 3 4
-        EXPECT_NE(status.participation[4], 0u);
-        EXPECT_EQ(status.participation[5], 0u);
-        // nodestatus 3 11: area allocation error, joined, upper layer running
-        EXPECT_NE(status.nodeStatus[2].areaAllocError, 0u);
-        EXPECT_NE(status.nodeStatus[2].participating, 0u);
-        EXPECT_EQ(status.nodeStatus[2].upperLayerError, 0u);
-        EXPECT_NE(status.nodeStatus[2].upperLayerRunning, 0u);
-        // nodestatus 5 4: dropped out with an upper layer error
-        EXPECT_EQ(status.nodeStatus[4].participating, 0u);
-        EXPECT_NE(status.nodeStatus[4].upperLayerError, 0u);
+        EXPECT_NE(status.participation[4], 0u);  // participate 1 2 3 4
+        EXPECT_NE(status.nodeStatus[2].areaAllocError, 0u);  // nodestatus 3 11
         EXPECT_EQ(status.errorStatusWord, 0x8041);
-        // cycle 1 10 50 48 60 3
-        EXPECT_EQ(status.cycleTime.tokenNode, 1);
-        EXPECT_EQ(status.cycleTime.refreshCurrent, 48);
-        EXPECT_EQ(status.cycleTime.refreshMaximum, 60);
-        EXPECT_EQ(status.cycleTime.refreshMinimum, 3);
+        EXPECT_EQ(status.cycleTime.refreshCurrent, 48);  // cycle 1 10 50 48 60 3
         startup.reset();
     }
     EXPECT_EQ(FileBytes(kScenario), before) << "the scenario is not written back";
