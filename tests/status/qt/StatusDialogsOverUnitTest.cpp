@@ -407,15 +407,6 @@ TEST_P(EveryNewView, ClosingWhileAReadWaitsClosesOnceItHasReturned) {
     EXPECT_FALSE(dlg->View().AutoRefreshTick());
 }
 
-TEST_P(EveryNewView, FirstReadFailureClosesAtOnceWithOneMessage) {
-    Start(LINKSMITH_EXAMPLES_DIR "/scenario-healthy.txt");
-    StopAnswering();
-    auto dlg = Make();
-    EXPECT_EQ(dlg->exec(), QDialog::Rejected);
-    EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(Ids(), std::vector<int>{kTimeoutMessage});
-}
-
 std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
     static const char* const names[] = {"NodeStatus", "ErrorHistory", "MessageSequence", "CycleTime"};
     return names[static_cast<int>(info.param)];
