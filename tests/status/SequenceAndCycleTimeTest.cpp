@@ -24,24 +24,6 @@ struct SequenceFixture : ::testing::Test {
 };
 }  // namespace
 
-TEST_F(SequenceFixture, NumbersShowAsHAndEightUpperCaseHexDigits) {
-    settings.status.sequenceVersion = 0x1234;
-    settings.status.sequenceSend1toN = 0xDEADBEEF;
-    settings.status.sendSequence[0] = 0;
-    settings.status.sendSequence[253] = 0xABCDEF01;
-    settings.status.receiveSequence[253] = {1, 0x10, 0xFFFFFFFF};
-    ASSERT_TRUE(view.Open());
-    EXPECT_EQ(view.VersionText(), "H00001234");
-    EXPECT_EQ(view.SendOneToNText(), "HDEADBEEF");
-    EXPECT_EQ(view.SendGrid().Text(0, 1), "H00000000");
-    EXPECT_EQ(view.SendGrid().Text(253, 0), "254");
-    EXPECT_EQ(view.SendGrid().Text(253, 1), "HABCDEF01");
-    EXPECT_EQ(view.ReceiveGrid().Text(253, 1), "H00000001");
-    EXPECT_EQ(view.ReceiveGrid().Text(253, 2), "H00000010");
-    EXPECT_EQ(view.ReceiveGrid().Text(253, 3), "HFFFFFFFF");
-    EXPECT_EQ(view.ReceiveGrid().Headers(), (std::vector<std::string>{"ﾉｰﾄﾞ番号", "ﾊﾞｰｼﾞｮﾝ番号", "1:N", "1:1"}));
-}
-
 TEST_F(SequenceFixture, EveryReadHandsTheTwoParameterArrays) {
     ASSERT_TRUE(view.Open());
     ASSERT_TRUE(view.Update());

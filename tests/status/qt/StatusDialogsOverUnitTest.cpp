@@ -250,6 +250,8 @@ TEST_F(OverUnit, MessageSequenceShowsEveryCounterOfTheScenario) {
     ASSERT_EQ(send->rowCount(), 254);
     ASSERT_EQ(receive->rowCount(), 254);
     ASSERT_EQ(receive->columnCount(), 4);
+    const char* headers[] = {"ﾉｰﾄﾞ番号", "ﾊﾞｰｼﾞｮﾝ番号", "1:N", "1:1"};
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(receive->horizontalHeaderItem(c)->text(), QString::fromUtf8(headers[c])) << c;
     EXPECT_EQ(send->CellText(0, 0), "1");
     EXPECT_EQ(send->CellText(0, 1), "H000004B0");
     EXPECT_EQ(send->CellText(1, 1), "H0000049C");
