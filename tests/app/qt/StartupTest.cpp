@@ -277,16 +277,10 @@ TEST_F(StartupTest, MalformedLaunchSwitchesEndTheStartAndKeepTheFile) {
     EXPECT_TRUE(fs::exists(file));
 }
 
-TEST_F(StartupTest, SimulateShowsTheExtraStatusBarPane) {
+// Without a file or a launch file the simulated unit sits at unit 0 and answers there.
+TEST_F(StartupTest, SimulateAloneAnswersTheModelCheckAtUnitZero) {
     ASSERT_TRUE(Start({"--simulate"}));
-    EXPECT_TRUE(startup->Simulated());
-    auto* pane = Window().findChild<QWidget*>("simulatedPane");
-    ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->parentWidget(), Window().statusBar());
-    Window().show();
-    EXPECT_TRUE(pane->isVisible());
-    // The simulated unit answers: the model check of a status view passes.
-    EXPECT_TRUE(startup->Commu().OpenPlc());
+    ASSERT_TRUE(startup->Commu().OpenPlc());
     EXPECT_TRUE(Window().Workflow().CheckUnitModel());
     startup->Commu().ClosePlc();
     EXPECT_EQ(ShownIds(), std::vector<int>{});
@@ -492,7 +486,11 @@ TEST_F(ScenarioStartupTest, ScenarioGivesTheSimulatedUnitItsStatusInEveryForm) {
         ASSERT_TRUE(Start(args));
         EXPECT_EQ(ShownIds(), std::vector<int>{});
         EXPECT_TRUE(startup->Simulated()) << "--scenario implies the simulated unit";
-        EXPECT_NE(Window().findChild<QWidget*>("simulatedPane"), nullptr);
+        QWidget* pane = Window().findChild<QWidget*>("simulatedPane");
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->parentWidget(), Window().statusBar());
+        Window().show();
+        EXPECT_TRUE(pane->isVisible());
         EXPECT_EQ(Window().Document(), CLinkSmithDlg::kSettingsFile) << "the file is still opened";
         ReadStatus();
         EXPECT_EQ(ShownIds(), std::vector<int>{});
