@@ -225,14 +225,30 @@ TEST_F(OverUnit, ErrorHistoryClearEmptiesTheRowsAndShorterHistoryKeepsTheOldRows
     EXPECT_EQ(table->CellText(1, 3), "0002");
     EXPECT_EQ(table->CellText(2, 3), "0003");
 
+    // The clear waits for its one command's reply with every button off.
+    DelayReplies(40);
+    int pumped = 0;
+    bool anyEnabled = false;
+    onPump = [&] {
+        ++pumped;
+        for (const char* b : {"updateButton", "clearButton", "closeButton"})
+            anyEnabled = anyEnabled || Find<QPushButton>(dlg, b)->isEnabled();
+    };
+    const unsigned before = server.Count().requests;
     Find<QPushButton>(dlg, "clearButton")->click();
+    onPump = nullptr;
+    EXPECT_GT(pumped, 0);
+    EXPECT_FALSE(anyEnabled);
+    EXPECT_EQ(server.Count().requests, before + 1);
     EXPECT_EQ(Ids(), std::vector<int>{Msg::kClearHistoryQuestion});
     EXPECT_EQ(adapter->Unit().HistoryCount(), 0u);
     EXPECT_EQ(Text(dlg, "maxRecords"), "0");
     EXPECT_EQ(Text(dlg, "storedRecords"), "0");
-    for (int r = 0; r < 64; ++r)
+    for (int r = 0; r < 64; ++r) {
+        EXPECT_EQ(table->CellText(r, 0), QString::number(r + 1)) << "the row numbers stay";
         for (int c = 1; c < 5; ++c) EXPECT_EQ(table->CellText(r, c), "") << r << "," << c;
-    EXPECT_EQ(table->CellText(2, 0), "3") << "the row numbers stay";
+    }
+    EXPECT_TRUE(Find<QPushButton>(dlg, "clearButton")->isEnabled());
 }
 
 // ---- message sequence ----
