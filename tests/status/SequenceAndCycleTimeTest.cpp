@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "status/CycleTimeView.h"
 #include "status/MessageSequenceView.h"
 #include "tests/status/FakeRead.h"
 
@@ -63,23 +62,4 @@ TEST_F(SequenceFixture, CsvJoinsSendAndReceiveByNode) {
     size_t lines = 0;
     for (char c : csv) lines += c == '\n';
     EXPECT_EQ(lines, 3u + 254u);
-}
-
-TEST(CycleTimeView, ShowsTheRecordInDecimal) {
-    CUnitSettings settings;
-    RecordingPrompter prompter;
-    FakeRead read;
-    CCycleTimeView view(settings, prompter, read.Fn());
-    settings.status.cycleTime = CycleTimeRecord{254, 15, 1000, 12, 30, 8};
-    ASSERT_TRUE(view.Open());
-    EXPECT_EQ(view.Fields(), (std::array<std::string, 6>{"254", "15", "1000", "12", "30", "8"}));
-    EXPECT_EQ(view.ToCsv(),
-              "ﾄｰｸﾝ保持ﾉｰﾄﾞ番号,254,\r\n最小許容ﾌﾚｰﾑ間隔,15,x100μsec\r\n許容時間,1000,msec\r\n"
-              "現在値,12,msec\r\n最大値,30,msec\r\n最小値,8,msec\r\n");
-    settings.status.cycleTime.refreshCurrent = 13;
-    read.results = {false};
-    EXPECT_FALSE(view.Update());
-    EXPECT_EQ(view.Fields()[CCycleTimeView::kRefreshCurrent], "12");
-    EXPECT_TRUE(view.Update());
-    EXPECT_EQ(view.Fields()[CCycleTimeView::kRefreshCurrent], "13");
 }

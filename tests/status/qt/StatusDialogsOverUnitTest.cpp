@@ -320,7 +320,15 @@ TEST_F(OverUnit, CycleTimeShowsTheUpdatedRecordInDecimal) {
     const char* after[] = {"254", "255", "65535", "12", "30", "8"};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Text(dlg, QString("field%1").arg(i).toUtf8()), after[i]) << i;
     Find<QPushButton>(dlg, "copyCsvButton")->click();
-    EXPECT_TRUE(dlg.CopiedText().contains(QString::fromUtf8("最大値,30,msec\r\n")));
+    EXPECT_EQ(dlg.CopiedText(), QString::fromUtf8("ﾄｰｸﾝ保持ﾉｰﾄﾞ番号,254,\r\n最小許容ﾌﾚｰﾑ間隔,255,x100μsec\r\n"
+                                                 "許容時間,65535,msec\r\n現在値,12,msec\r\n最大値,30,msec\r\n"
+                                                 "最小値,8,msec\r\n"));
+    // A failed update shows nothing new, not even what the record holds meanwhile.
+    settings.status.cycleTime.refreshCurrent = 13;
+    StopAnswering();
+    Find<QPushButton>(dlg, "updateButton")->click();
+    EXPECT_EQ(Ids(), std::vector<int>{kTimeoutMessage});
+    EXPECT_EQ(Text(dlg, "field3"), "12");
 }
 
 // ---- what all four share ----
