@@ -47,22 +47,6 @@ TEST_F(HistoryFixture, StoredCountAboveTheTableFillsSixtyFourRowsAndShowsTheCoun
     EXPECT_EQ(view.StoredText(), "999");
 }
 
-TEST_F(HistoryFixture, UpdateDisablesAllThreeButtonsAndFailedUpdateKeepsTheRows) {
-    Record(0, 0x12, 0x34, {0, 0, 0, 0, 0, 0});
-    Stored(20, 1);
-    ASSERT_TRUE(view.Open());
-    bool off = false;
-    read.during = [&] {
-        off = !view.IsUpdateEnabled() && !view.IsClearEnabled() && !view.IsCloseEnabled();
-        Stored(20, 0);
-    };
-    read.results = {false};
-    EXPECT_FALSE(view.Update());
-    EXPECT_TRUE(off);
-    EXPECT_EQ(view.Grid().Text(0, 3), "0012");
-    EXPECT_EQ(view.StoredText(), "1");
-}
-
 TEST_F(HistoryFixture, CsvStartsWithTheCountsThenTheTable) {
     Record(0, 0x00F1, 0x0002, {0x05, 0x30, 0x21, 0x13, 0x05, 0x10});
     Stored(64, 1);

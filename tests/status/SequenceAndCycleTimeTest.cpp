@@ -8,17 +8,11 @@ struct SequenceFixture : ::testing::Test {
     CUnitSettings settings;
     RecordingPrompter prompter;
     std::vector<std::pair<CMessageSequenceView::Parameters, CMessageSequenceView::Parameters>> calls;
-    std::vector<bool> results;
-    std::function<void()> during;
     CMessageSequenceView view{settings, prompter,
                               [this](const CMessageSequenceView::Parameters& a,
                                      const CMessageSequenceView::Parameters& b) {
                                   calls.push_back({a, b});
-                                  if (during) during();
-                                  if (results.empty()) return true;
-                                  bool r = results.front();
-                                  results.erase(results.begin());
-                                  return r;
+                                  return true;
                               }};
 };
 }  // namespace
@@ -31,21 +25,6 @@ TEST_F(SequenceFixture, EveryReadHandsTheTwoParameterArrays) {
         EXPECT_EQ(a, (CMessageSequenceView::Parameters{1, 2, 3, 4}));
         EXPECT_EQ(b, (CMessageSequenceView::Parameters{0x11, 0x12, 0x13, 0x14}));
     }
-}
-
-TEST_F(SequenceFixture, UpdateIsBusyDuringTheReadAndAFailureKeepsTheNumbers) {
-    settings.status.sendSequence[5] = 7;
-    ASSERT_TRUE(view.Open());
-    bool busy = false;
-    during = [&] {
-        busy = view.IsBusy() && !view.IsUpdateEnabled();
-        settings.status.sendSequence[5] = 8;
-    };
-    results = {false};
-    EXPECT_FALSE(view.Update());
-    EXPECT_TRUE(busy);
-    EXPECT_FALSE(view.IsBusy());
-    EXPECT_EQ(view.SendGrid().Text(5, 1), "H00000007");
 }
 
 TEST_F(SequenceFixture, CsvJoinsSendAndReceiveByNode) {

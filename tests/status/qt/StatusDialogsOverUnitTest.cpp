@@ -249,6 +249,15 @@ TEST_F(OverUnit, ErrorHistoryClearEmptiesTheRowsAndShorterHistoryKeepsTheOldRows
         for (int c = 1; c < 5; ++c) EXPECT_EQ(table->CellText(r, c), "") << r << "," << c;
     }
     EXPECT_TRUE(Find<QPushButton>(dlg, "clearButton")->isEnabled());
+
+    // A failed update shows nothing new, not even what the record holds meanwhile.
+    settings.status.historyStored = 5;
+    settings.status.historyRecords[0].errorCode = 0x77;
+    StopAnswering();
+    Find<QPushButton>(dlg, "updateButton")->click();
+    EXPECT_EQ(Ids(), (std::vector<int>{Msg::kClearHistoryQuestion, kTimeoutMessage}));
+    EXPECT_EQ(Text(dlg, "storedRecords"), "0");
+    EXPECT_EQ(table->CellText(0, 3), "");
 }
 
 // ---- message sequence ----
@@ -289,6 +298,13 @@ TEST_F(OverUnit, MessageSequenceShowsEveryCounterOfTheScenario) {
     Find<QPushButton>(dlg, "copyCsvButton")->click();
     EXPECT_TRUE(dlg.CopiedText().contains("254,H00000000,H00000007,H00000008,HFFFFFFFF\r\n"));
     EXPECT_TRUE(prompter.shown.empty());
+
+    // A failed update shows nothing new, not even what the record holds meanwhile.
+    settings.status.sendSequence[5] = 8;
+    StopAnswering();
+    Find<QPushButton>(dlg, "updateButton")->click();
+    EXPECT_EQ(Ids(), std::vector<int>{kTimeoutMessage});
+    EXPECT_EQ(send->CellText(5, 1), "H00000000");
 }
 
 TEST_F(OverUnit, MessageSequenceShowsTheWaitCursorOnlyWhileItReads) {
