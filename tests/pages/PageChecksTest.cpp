@@ -131,16 +131,13 @@ protected:
     }
 };
 
-TEST_F(OverlapTest, RowStartingAtTheLastLocalChannelOverlaps) {
+TEST_F(OverlapTest, RowStartingAtTheLastLocalChannelOverlapsAndRightAfterDoesNot) {
     SetUpTable("109", {1});
     EXPECT_TRUE(Overlap());
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].id, 33034);
     EXPECT_EQ(prompter.shown[0].inserts, std::vector<std::string>{"1"});
     EXPECT_EQ(FormatMessage(33034, prompter.shown[0].inserts), "自ﾉｰﾄﾞ領域1と他ﾉｰﾄﾞ領域1の1番目のﾚｺｰﾄﾞが重なっています");
-}
-
-TEST_F(OverlapTest, RowStartingRightAfterDoesNot) {
     SetUpTable("110", {1});
     EXPECT_FALSE(Overlap());
     EXPECT_TRUE(prompter.shown.empty());

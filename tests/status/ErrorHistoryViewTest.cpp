@@ -47,40 +47,6 @@ TEST_F(HistoryFixture, StoredCountAboveTheTableFillsSixtyFourRowsAndShowsTheCoun
     EXPECT_EQ(view.StoredText(), "999");
 }
 
-TEST_F(HistoryFixture, SuccessfulClearEmptiesEveryRowAndShowsZeroCounts) {
-    for (int i = 0; i < 10; ++i) Record(i, 0xEE, 0xFF, {1, 2, 3, 4, 5, 6});
-    Stored(64, 10);
-    ASSERT_TRUE(view.Open());
-    bool buttonsOff = false;
-    clear.during = [&] { buttonsOff = !view.IsUpdateEnabled() && !view.IsClearEnabled() && !view.IsCloseEnabled(); };
-    EXPECT_TRUE(view.Clear());
-    EXPECT_EQ(clear.calls, 1);
-    EXPECT_TRUE(buttonsOff);
-    EXPECT_TRUE(view.IsClearEnabled());
-    for (int r = 0; r < 64; ++r) {
-        EXPECT_EQ(view.Grid().Text(r, 0), std::to_string(r + 1));
-        for (int c = 1; c < 5; ++c) EXPECT_EQ(view.Grid().Text(r, c), "");
-    }
-    EXPECT_EQ(view.MaxRecordsText(), "0");
-    EXPECT_EQ(view.StoredText(), "0");
-}
-
-TEST_F(HistoryFixture, UpdateDisablesAllThreeButtonsAndFailedUpdateKeepsTheRows) {
-    Record(0, 0x12, 0x34, {0, 0, 0, 0, 0, 0});
-    Stored(20, 1);
-    ASSERT_TRUE(view.Open());
-    bool off = false;
-    read.during = [&] {
-        off = !view.IsUpdateEnabled() && !view.IsClearEnabled() && !view.IsCloseEnabled();
-        Stored(20, 0);
-    };
-    read.results = {false};
-    EXPECT_FALSE(view.Update());
-    EXPECT_TRUE(off);
-    EXPECT_EQ(view.Grid().Text(0, 3), "0012");
-    EXPECT_EQ(view.StoredText(), "1");
-}
-
 TEST_F(HistoryFixture, CsvStartsWithTheCountsThenTheTable) {
     Record(0, 0x00F1, 0x0002, {0x05, 0x30, 0x21, 0x13, 0x05, 0x10});
     Stored(64, 1);

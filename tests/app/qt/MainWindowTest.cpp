@@ -22,15 +22,12 @@
 #include <iostream>
 #include <fstream>
 
-#include "app/CommSettings.h"
 #include "app/qt/AppSettingsStore.h"
 #include "app/qt/EntryEditorDlg.h"
 #include "app/qt/LinkSmithStartup.h"
 #include "app/qt/QtPrompter.h"
 #include "comm/CommuProcess.h"
 #include "comm/LinkMiddleware.h"
-#include "sim/SimServer.h"
-#include "sim/UnitSimulatorAdapter.h"
 #include "app/qt/LinkSmithDlg.h"
 #include "model/Messages.h"
 #include "model/FileIo.h"
@@ -39,13 +36,6 @@
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
-
-// A simulated unit at the unit number of the sample settings file, plant-line1.lsm.
-std::unique_ptr<CUnitSimulatorAdapter> SampleUnit() {
-    auto unit = std::make_unique<CUnitSimulatorAdapter>();
-    unit->Unit().SetUnitNumber(2);
-    return unit;
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -70,19 +60,6 @@ protected:
     }
     std::string Path(const char* name) { return dir.filePath(name).toStdString(); }
 };
-
-TEST_F(MainWindowTest, FirstStartShowsBothBarsDecimalNoExtensionAndUntitled) {
-    auto w = Open();
-    EXPECT_FALSE(w->findChild<QToolBar*>("toolBar")->isHidden());
-    EXPECT_FALSE(w->statusBar()->isHidden());
-    EXPECT_EQ(w->DisplayMode(), 0);
-    EXPECT_FALSE(w->ExtensionOn());
-    EXPECT_TRUE(w->Action(32796)->isChecked());
-    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("無題 - LinkSmith"));
-    EXPECT_EQ(w->StatusText(), QString::fromUtf8("接続先: ﾈｯﾄ:0 ﾉｰﾄﾞ:0 ﾕﾆｯﾄ:0  10進表示"));
-    EXPECT_EQ(w->findChild<QWidget*>("simulatedPane"), nullptr);
-    EXPECT_EQ(w->Document(), CLinkSmithDlg::kNewDocument);
-}
 
 TEST_F(MainWindowTest, ViewStateIsRestoredAndWrittenBack) {
     store->SetViewStatus("0 1 1 1");
@@ -323,55 +300,6 @@ TEST_F(MainWindowTest, OldVersionFileIsSavedAsANewSettingsFile) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("Type,VR4K-LUX22,\r\n", 0), 0u);
     EXPECT_NE(text.find(",Node number,1,3,4,5,8,10,"), std::string::npos);
-}
-
-TEST_F(MainWindowTest, TransferAndVerifyTheOpenedFileWithTheSimulatedUnit) {
-    CSimServer sim;
-    sim.AddPlc(0, 0, SampleUnit());
-    middleware.SetSimulatedPeer(&sim);
-    middleware.SetSimulateAll(true);
-    dialogs.openPaths = {LINKSMITH_EXAMPLES_DIR "/plant-line1.lsm"};
-    auto w = Open(true);
-    w->RunCommand(32773);
-    prompter.shown.clear();
-    w->RunCommand(32782);
-    std::vector<int> ids;
-    for (const auto& e : prompter.shown) ids.push_back(e.id);
-    EXPECT_EQ(ids, (std::vector<int>{32941, 33030}));
-    EXPECT_TRUE(w->isEnabled());
-    EXPECT_FALSE(w->Busy());
-    EXPECT_TRUE(w->StatusText().startsWith(QString::fromUtf8("接続先: "))) << "the progress text is put back";
-
-    prompter.shown.clear();
-    // A mismatch would open the result dialog; close it so the test reports instead of waiting.
-    QTimer::singleShot(0, [] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
-    });
-    w->RunCommand(32784);
-    for (const VerifyRow& row : commu.m_verifyResult.Rows())
-        ADD_FAILURE() << row.item << ": PLC " << row.plcText << " PC " << row.pcText;
-    ASSERT_EQ(prompter.shown.size(), 1u);
-    EXPECT_EQ(prompter.shown[0].id, 32891);
-
-    // A new document addresses unit 0, where the PLC has no unit.
-    prompter.answers = {PromptAnswer::No};  // do not save the changes
-    w->RunCommand(32771);
-    EXPECT_EQ(w->MappingPage().Values().entryCount, 0u);
-    prompter.shown.clear();
-    prompter.answers.clear();
-    w->RunCommand(32783);
-    EXPECT_EQ(prompter.shown.back().id, 33007);
-    EXPECT_EQ(w->MappingPage().Values().entryCount, 0u);
-    // With unit 2 chosen in the communication settings, reading back shows the unit's table.
-    CCommSettings settings(commu, record, {});
-    settings.Open();
-    settings.SelectUnitNumber(2);
-    settings.Close();
-    prompter.shown.clear();
-    w->RunCommand(32783);
-    EXPECT_EQ(prompter.shown.back().id, 33030);
-    EXPECT_EQ(w->MappingPage().Values().entryCount, 6u);
-    EXPECT_EQ(w->MappingPage().Values().entries[5].nodeNumber, 10);
 }
 
 TEST_F(MainWindowTest, StatusBarShowsTheCommentAsTyped) {

@@ -6,6 +6,7 @@
 #include <QSplashScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTest>
 #include <cstring>
 #include <iterator>
@@ -64,6 +65,13 @@ TEST_F(StartupTest, WithoutArgumentsAnUntitledDocumentStartsInTheSuitesFolder) {
     EXPECT_EQ(Window().findChild<QWidget*>("simulatedPane"), nullptr);
     EXPECT_EQ(startup->Splash(), nullptr);
     EXPECT_FALSE(startup->Simulated());
+    // A first start: both bars, decimal and no extension page.
+    EXPECT_FALSE(Window().findChild<QToolBar*>("toolBar")->isHidden());
+    EXPECT_FALSE(Window().statusBar()->isHidden());
+    EXPECT_EQ(Window().DisplayMode(), 0);
+    EXPECT_TRUE(Window().Action(32796)->isChecked());
+    EXPECT_FALSE(Window().ExtensionOn());
+    EXPECT_EQ(Window().StatusText(), QString::fromUtf8("接続先: ﾈｯﾄ:0 ﾉｰﾄﾞ:0 ﾕﾆｯﾄ:0  10進表示"));
 }
 
 TEST_F(StartupTest, SettingsFileNamedOnTheCommandLineIsOpened) {
@@ -269,16 +277,10 @@ TEST_F(StartupTest, MalformedLaunchSwitchesEndTheStartAndKeepTheFile) {
     EXPECT_TRUE(fs::exists(file));
 }
 
-TEST_F(StartupTest, SimulateShowsTheExtraStatusBarPane) {
+// Without a file or a launch file the simulated unit sits at unit 0 and answers there.
+TEST_F(StartupTest, SimulateAloneAnswersTheModelCheckAtUnitZero) {
     ASSERT_TRUE(Start({"--simulate"}));
-    EXPECT_TRUE(startup->Simulated());
-    auto* pane = Window().findChild<QWidget*>("simulatedPane");
-    ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->parentWidget(), Window().statusBar());
-    Window().show();
-    EXPECT_TRUE(pane->isVisible());
-    // The simulated unit answers: the model check of a status view passes.
-    EXPECT_TRUE(startup->Commu().OpenPlc());
+    ASSERT_TRUE(startup->Commu().OpenPlc());
     EXPECT_TRUE(Window().Workflow().CheckUnitModel());
     startup->Commu().ClosePlc();
     EXPECT_EQ(ShownIds(), std::vector<int>{});
@@ -484,28 +486,20 @@ TEST_F(ScenarioStartupTest, ScenarioGivesTheSimulatedUnitItsStatusInEveryForm) {
         ASSERT_TRUE(Start(args));
         EXPECT_EQ(ShownIds(), std::vector<int>{});
         EXPECT_TRUE(startup->Simulated()) << "--scenario implies the simulated unit";
-        EXPECT_NE(Window().findChild<QWidget*>("simulatedPane"), nullptr);
+        QWidget* pane = Window().findChild<QWidget*>("simulatedPane");
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->parentWidget(), Window().statusBar());
+        Window().show();
+        EXPECT_TRUE(pane->isVisible());
         EXPECT_EQ(Window().Document(), CLinkSmithDlg::kSettingsFile) << "the file is still opened";
         ReadStatus();
         EXPECT_EQ(ShownIds(), std::vector<int>{});
+        // A few of the scenario's values; every one of them, shown in its view, is StatusMenuTest's.
         const StatusArea& status = startup->Record().status;
-        // participate 1 2 3 4
-        EXPECT_NE(status.participation[4], 0u);
-        EXPECT_EQ(status.participation[5], 0u);
-        // nodestatus 3 11: area allocation error, joined, upper layer running
-        EXPECT_NE(status.nodeStatus[2].areaAllocError, 0u);
-        EXPECT_NE(status.nodeStatus[2].participating, 0u);
-        EXPECT_EQ(status.nodeStatus[2].upperLayerError, 0u);
-        EXPECT_NE(status.nodeStatus[2].upperLayerRunning, 0u);
-        // nodestatus 5 4: dropped out with an upper layer error
-        EXPECT_EQ(status.nodeStatus[4].participating, 0u);
-        EXPECT_NE(status.nodeStatus[4].upperLayerError, 0u);
+        EXPECT_NE(status.participation[4], 0u);  // participate 1 2 3 4
+        EXPECT_NE(status.nodeStatus[2].areaAllocError, 0u);  // nodestatus 3 11
         EXPECT_EQ(status.errorStatusWord, 0x8041);
-        // cycle 1 10 50 48 60 3
-        EXPECT_EQ(status.cycleTime.tokenNode, 1);
-        EXPECT_EQ(status.cycleTime.refreshCurrent, 48);
-        EXPECT_EQ(status.cycleTime.refreshMaximum, 60);
-        EXPECT_EQ(status.cycleTime.refreshMinimum, 3);
+        EXPECT_EQ(status.cycleTime.refreshCurrent, 48);  // cycle 1 10 50 48 60 3
         startup.reset();
     }
     EXPECT_EQ(FileBytes(kScenario), before) << "the scenario is not written back";

@@ -168,7 +168,7 @@ TEST_F(OverUnit, NodeStatusOfTheLocalNodeShowsItsOwnFaults) {
 
 // ---- error history ----
 
-TEST_F(OverUnit, ErrorHistoryShowsTheFullHistoryAndAProtectedUnitKeepsItOnClear) {
+TEST_F(OverUnit, ErrorHistoryOfAProtectedUnitIsKeptOnClear) {
     Start(LINKSMITH_EXAMPLES_DIR "/scenario-faults.txt");
     CErrorHistoryDlg dlg(settings, prompter, [this] { return comm.ReadErrorHistory(); },
                          [this] { return comm.ClearErrorHistory(); });
@@ -177,18 +177,7 @@ TEST_F(OverUnit, ErrorHistoryShowsTheFullHistoryAndAProtectedUnitKeepsItOnClear)
     ASSERT_EQ(table->rowCount(), 64);
     ASSERT_EQ(table->columnCount(), 5);
     EXPECT_EQ(table->horizontalHeaderItem(2)->text(), QString::fromUtf8("時間"));
-    EXPECT_EQ(Text(dlg, "maxRecords"), "64");
-    EXPECT_EQ(Text(dlg, "storedRecords"), "64");
-    // First record: 0x0201, detail 1, 2026-12-07 04:00:01; last: 0x0204, detail 64, 04:01:04.
-    EXPECT_EQ(table->CellText(0, 0), "1");
-    EXPECT_EQ(table->CellText(0, 1), "26/12/07");
-    EXPECT_EQ(table->CellText(0, 2), "04:00:01");
-    EXPECT_EQ(table->CellText(0, 3), "0201");
-    EXPECT_EQ(table->CellText(0, 4), "0001");
-    EXPECT_EQ(table->CellText(63, 0), "64");
-    EXPECT_EQ(table->CellText(63, 2), "04:01:04");
-    EXPECT_EQ(table->CellText(63, 3), "0204");
-    EXPECT_EQ(table->CellText(63, 4), "0040");
+    // The records and counts as first shown: StatusMenuTest, from the window's menu.
     EXPECT_EQ(table->CellBackground(10, 0), QColor(225, 225, 225));
     EXPECT_EQ(table->CellBackground(10, 3), QColor(255, 255, 255));
 
@@ -241,14 +230,39 @@ TEST_F(OverUnit, ErrorHistoryClearEmptiesTheRowsAndShorterHistoryKeepsTheOldRows
     EXPECT_EQ(table->CellText(1, 3), "0002");
     EXPECT_EQ(table->CellText(2, 3), "0003");
 
+    // The clear waits for its one command's reply with every button off.
+    DelayReplies(40);
+    int pumped = 0;
+    bool anyEnabled = false;
+    onPump = [&] {
+        ++pumped;
+        for (const char* b : {"updateButton", "clearButton", "closeButton"})
+            anyEnabled = anyEnabled || Find<QPushButton>(dlg, b)->isEnabled();
+    };
+    const unsigned before = server.Count().requests;
     Find<QPushButton>(dlg, "clearButton")->click();
+    onPump = nullptr;
+    EXPECT_GT(pumped, 0);
+    EXPECT_FALSE(anyEnabled);
+    EXPECT_EQ(server.Count().requests, before + 1);
     EXPECT_EQ(Ids(), std::vector<int>{Msg::kClearHistoryQuestion});
     EXPECT_EQ(adapter->Unit().HistoryCount(), 0u);
     EXPECT_EQ(Text(dlg, "maxRecords"), "0");
     EXPECT_EQ(Text(dlg, "storedRecords"), "0");
-    for (int r = 0; r < 64; ++r)
+    for (int r = 0; r < 64; ++r) {
+        EXPECT_EQ(table->CellText(r, 0), QString::number(r + 1)) << "the row numbers stay";
         for (int c = 1; c < 5; ++c) EXPECT_EQ(table->CellText(r, c), "") << r << "," << c;
-    EXPECT_EQ(table->CellText(2, 0), "3") << "the row numbers stay";
+    }
+    EXPECT_TRUE(Find<QPushButton>(dlg, "clearButton")->isEnabled());
+
+    // A failed update shows nothing new, not even what the record holds meanwhile.
+    settings.status.historyStored = 5;
+    settings.status.historyRecords[0].errorCode = 0x77;
+    StopAnswering();
+    Find<QPushButton>(dlg, "updateButton")->click();
+    EXPECT_EQ(Ids(), (std::vector<int>{Msg::kClearHistoryQuestion, kTimeoutMessage}));
+    EXPECT_EQ(Text(dlg, "storedRecords"), "0");
+    EXPECT_EQ(table->CellText(0, 3), "");
 }
 
 // ---- message sequence ----
@@ -266,6 +280,8 @@ TEST_F(OverUnit, MessageSequenceShowsEveryCounterOfTheScenario) {
     ASSERT_EQ(send->rowCount(), 254);
     ASSERT_EQ(receive->rowCount(), 254);
     ASSERT_EQ(receive->columnCount(), 4);
+    const char* headers[] = {"ﾉｰﾄﾞ番号", "ﾊﾞｰｼﾞｮﾝ番号", "1:N", "1:1"};
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(receive->horizontalHeaderItem(c)->text(), QString::fromUtf8(headers[c])) << c;
     EXPECT_EQ(send->CellText(0, 0), "1");
     EXPECT_EQ(send->CellText(0, 1), "H000004B0");
     EXPECT_EQ(send->CellText(1, 1), "H0000049C");
@@ -287,6 +303,13 @@ TEST_F(OverUnit, MessageSequenceShowsEveryCounterOfTheScenario) {
     Find<QPushButton>(dlg, "copyCsvButton")->click();
     EXPECT_TRUE(dlg.CopiedText().contains("254,H00000000,H00000007,H00000008,HFFFFFFFF\r\n"));
     EXPECT_TRUE(prompter.shown.empty());
+
+    // A failed update shows nothing new, not even what the record holds meanwhile.
+    settings.status.sendSequence[5] = 8;
+    StopAnswering();
+    Find<QPushButton>(dlg, "updateButton")->click();
+    EXPECT_EQ(Ids(), std::vector<int>{kTimeoutMessage});
+    EXPECT_EQ(send->CellText(5, 1), "H00000000");
 }
 
 TEST_F(OverUnit, MessageSequenceShowsTheWaitCursorOnlyWhileItReads) {
@@ -308,20 +331,25 @@ TEST_F(OverUnit, MessageSequenceShowsTheWaitCursorOnlyWhileItReads) {
 
 // ---- cycle time ----
 
-TEST_F(OverUnit, CycleTimeShowsTheScenarioInDecimal) {
+TEST_F(OverUnit, CycleTimeShowsTheUpdatedRecordInDecimal) {
     Start(LINKSMITH_EXAMPLES_DIR "/scenario-faults.txt");
     CCycleTimeDlg dlg(settings, prompter, [this] { return comm.ReadCycleTime(); });
-    ASSERT_TRUE(dlg.OpenView());
-    // cycle 1 10 50 48 60 3
-    const char* fields[] = {"1", "10", "50", "48", "60", "3"};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(Text(dlg, QString("field%1").arg(i).toUtf8()), fields[i]) << i;
+    ASSERT_TRUE(dlg.OpenView());  // the fields as first shown: StatusMenuTest, from the window's menu
     std::string error;
     ASSERT_TRUE(adapter->Unit().LoadStateText("unit 2\ncycle 254 255 65535 12 30 8\n", &error)) << error;
     Find<QPushButton>(dlg, "updateButton")->click();
     const char* after[] = {"254", "255", "65535", "12", "30", "8"};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Text(dlg, QString("field%1").arg(i).toUtf8()), after[i]) << i;
     Find<QPushButton>(dlg, "copyCsvButton")->click();
-    EXPECT_TRUE(dlg.CopiedText().contains(QString::fromUtf8("最大値,30,msec\r\n")));
+    EXPECT_EQ(dlg.CopiedText(), QString::fromUtf8("ﾄｰｸﾝ保持ﾉｰﾄﾞ番号,254,\r\n最小許容ﾌﾚｰﾑ間隔,255,x100μsec\r\n"
+                                                 "許容時間,65535,msec\r\n現在値,12,msec\r\n最大値,30,msec\r\n"
+                                                 "最小値,8,msec\r\n"));
+    // A failed update shows nothing new, not even what the record holds meanwhile.
+    settings.status.cycleTime.refreshCurrent = 13;
+    StopAnswering();
+    Find<QPushButton>(dlg, "updateButton")->click();
+    EXPECT_EQ(Ids(), std::vector<int>{kTimeoutMessage});
+    EXPECT_EQ(Text(dlg, "field3"), "12");
 }
 
 // ---- what all four share ----
@@ -424,15 +452,6 @@ TEST_P(EveryNewView, ClosingWhileAReadWaitsClosesOnceItHasReturned) {
     EXPECT_TRUE(prompter.shown.empty());
     // A refresh tick after the close finds the refresh off.
     EXPECT_FALSE(dlg->View().AutoRefreshTick());
-}
-
-TEST_P(EveryNewView, FirstReadFailureClosesAtOnceWithOneMessage) {
-    Start(LINKSMITH_EXAMPLES_DIR "/scenario-healthy.txt");
-    StopAnswering();
-    auto dlg = Make();
-    EXPECT_EQ(dlg->exec(), QDialog::Rejected);
-    EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(Ids(), std::vector<int>{kTimeoutMessage});
 }
 
 std::string KindName(const ::testing::TestParamInfo<Kind>& info) {

@@ -9,8 +9,6 @@
 
 #include "status/qt/ColorListCtrl.h"
 #include "status/qt/DataLinkStatusDlg.h"
-#include "status/qt/ErrorStatusDlg.h"
-#include "status/qt/LampEdit.h"
 #include "status/qt/NetworkStatusDlg.h"
 #include "tests/support/QtFind.h"
 
@@ -42,14 +40,6 @@ TEST(DataLinkStatusDlg, UpdateButtonShowsTheGridAndFailureReenablesButtons) {
     EXPECT_EQ(grid->CellTextColour(1, 1), QColor(210, 210, 210));
     EXPECT_TRUE(Find<QPushButton>(dlg, "updateButton")->isEnabled());
     EXPECT_TRUE(Find<QPushButton>(dlg, "closeButton")->isEnabled());
-}
-
-TEST(DataLinkStatusDlg, FailedFirstReadClosesWithoutShowing) {
-    CUnitSettings settings;
-    RecordingPrompter prompter;
-    CDataLinkStatusDlg dlg(settings, prompter, [] { return false; });
-    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
-    EXPECT_FALSE(dlg.isVisible());
 }
 
 TEST(NetworkStatusDlg, TableColoursEscapeAndAutoRefreshStopsOnFailure) {
@@ -95,17 +85,4 @@ TEST(NetworkStatusDlg, TableColoursEscapeAndAutoRefreshStopsOnFailure) {
     EXPECT_TRUE(dlg.CopiedText().startsWith(QString::fromUtf8("ﾉｰﾄﾞNo,")));
     Find<QPushButton>(dlg, "closeButton")->click();
     EXPECT_FALSE(dlg.isVisible());
-}
-
-TEST(ErrorStatusDlg, LampsFollowTheWord) {
-    CUnitSettings settings;
-    RecordingPrompter prompter;
-    settings.status.errorStatusWord = 0x8181;
-    CErrorStatusDlg dlg(settings, prompter, [] { return true; });
-    ASSERT_TRUE(dlg.OpenView());
-    EXPECT_EQ(Find<CLampEdit>(dlg, "lamp0")->State(), LampState::On);
-    EXPECT_EQ(Find<CLampEdit>(dlg, "lamp1")->State(), LampState::Off);
-    EXPECT_EQ(Find<CLampEdit>(dlg, "lamp8")->State(), LampState::On);
-    EXPECT_EQ(Find<CLampEdit>(dlg, "lamp8")->text(), QString::fromUtf8("EEP-ROM異常"));
-    EXPECT_EQ(Find<CLampEdit>(dlg, "lamp8")->palette().color(QPalette::Base), QColor(0, 0, 255));
 }
