@@ -23,9 +23,8 @@ protected:
                                             "--state", state};
         simArgs.insert(simArgs.end(), simExtra.begin(), simExtra.end());
         if (!sim.Start(simArgs, Temp("sim-err"))) return 0;
-        std::string line;
-        if (!sim.ReadLine(&line)) return 0;
-        const int simPort = std::atoi(line.c_str() + line.rfind("port ") + 5);
+        const int simPort = sim.ReadPort();
+        if (simPort == 0) return 0;
         std::ostringstream toml;
         toml << "name = \"exported\"\n";
         for (int n : {1, 2, 5}) {
@@ -44,6 +43,7 @@ protected:
                              "500", "--min-interval", interval.str()},
                             Temp("exporter-err")))
             return 0;
+        std::string line;
         if (!exporter.ReadLine(&line)) return 0;
         const size_t colon = line.rfind(':');
         return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
