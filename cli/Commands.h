@@ -1,7 +1,7 @@
 #pragma once
 #include <iosfwd>
 
-#include "cli/ExitStatus.h"
+#include "comm/ExitStatus.h"
 
 namespace CLI {
 class App;

@@ -10,12 +10,10 @@
 #include <ctime>
 #include <ostream>
 
-#include "comm/DeviceString.h"
 #include "comm/ProfileFile.h"
 #include "monitor/MonitorTargets.h"
 #include "platform/LocalTime.h"
 #include "sim/SimServer.h"
-#include "sim/UnitSimulatorAdapter.h"
 
 namespace {
 std::string FrameLine(bool outgoing, const std::vector<uint8_t>& bytes) {
@@ -55,76 +53,44 @@ void AddConnectionOptions(CLI::App& command, ConnectionOptions& options) {
 }
 
 CCliConnection::CCliConnection(const ConnectionOptions& options, CUnitSettings& settings, IPrompter& prompter,
-                               std::ostream& err)
-    : m_options(options), m_err(err), m_middleware(m_clock), m_comm(settings, prompter, m_middleware) {}
-
-CCliConnection::~CCliConnection() {
-    if (!m_started) return;
-    m_comm.ClosePlc();
-    m_comm.Shutdown();
-}
-
-unsigned CCliConnection::UnitNumber() const {
-    return m_options.unitGiven ? static_cast<unsigned>(m_options.unit) : m_defaultUnit;
-}
-
-bool CCliConnection::Start() {
-    std::string device = m_options.device.empty() ? std::string(CCommuProcess::kDefaultDeviceString) : m_options.device;
-    CDeviceString check;
-    if (!check.Parse(device)) {
-        m_refusal = "malformed device string: " + device;
-        m_err << "linksmithctl: " << m_refusal << "\n";
-        return false;
-    }
-    std::string gateway = m_options.gateway;
-    if (!gateway.empty() && !check.Parse(gateway)) {
-        m_refusal = "malformed gateway device string: " + gateway;
-        m_err << "linksmithctl: " << m_refusal << "\n";
-        return false;
-    }
-    if (m_options.simulate) {
-        m_sim = std::make_unique<CSimServer>();
+                               std::ostream& err, unsigned defaultUnit)
+    : m_err(err) {
+    UnitRoute route;
+    route.device = options.device;
+    route.gateway = options.gateway;
+    route.unit = options.unitGiven ? static_cast<unsigned>(options.unit) : defaultUnit;
+    route.timeoutMs = options.timeoutMs;
+    if (options.simulate) {
         // The simulated unit sits at the unit number the commands address.
-        auto unit = std::make_unique<CUnitSimulatorAdapter>();
-        unit->Unit().SetUnitNumber(static_cast<int>(UnitNumber()));
-        m_sim->AddPlc(0, 0, std::move(unit));
+        m_sim = std::make_unique<CSimServer>();
+        m_sim->HostUnits(0, {{0, route.unit}});
+        route.simulated = m_sim.get();
     }
-    m_middleware.PrepareRoute(&device, &gateway, CCommuProcess::kGatewayEntry, m_sim.get(), m_options.timeoutMs);
-    if (m_options.logFrames) {
-        std::ostream* err = &m_err;
-        m_middleware.SetFrameLog([err](bool outgoing, const std::vector<uint8_t>& bytes) { *err << FrameLine(outgoing, bytes); });
+    UnitSessionOptions session;
+    session.profile = CliProfile();
+    session.catalog = CDeviceCatalog::InstalledPath();
+    if (options.logFrames) {
+        std::ostream* out = &m_err;
+        session.frameLog = [out](bool outgoing, const std::vector<uint8_t>& bytes) { *out << FrameLine(outgoing, bytes); };
     }
-    m_comm.SetProfileFile(CliProfile());
-    m_comm.SetCatalogFile(CDeviceCatalog::InstalledPath());
-    m_comm.SetLaunchConfiguration(device, gateway);
-    m_comm.SetUnitNumber(UnitNumber());
-    m_started = true;
-    return m_comm.Initialize() && m_comm.OpenProject();
+    m_session = std::make_unique<CUnitSession>(route, settings, prompter, session);
 }
 
-bool CCliConnection::Open() {
-    if (!Start()) return false;
-    if (!m_comm.OpenPlc()) {
-        ExplainOpenFailure();
-        return false;
-    }
-    return true;
+CCliConnection::~CCliConnection() = default;
+
+void CCliConnection::EndWith(CliContext& ctx, bool json) {
+    UnitResult failed;
+    failed.failure = m_session->Failure();
+    EndWith(ctx, failed, json);
 }
 
-void CCliConnection::DescribeConnection(CUnitSettings& record) const {
-    const bool gateway = m_comm.ConnectionType() == 1;
-    record.targetPlcNumber = gateway ? 1 : 0;
-    record.targetPlc = m_comm.DirectDeviceString();
-    record.relayPlc = gateway ? m_comm.GatewayDeviceString() : std::string();
-}
-
-void CCliConnection::ExplainOpenFailure() {
-    std::string why = m_middleware.LastOpenError();
+void CCliConnection::EndWith(CliContext& ctx, const UnitResult& result, bool json) {
+    const std::string why = m_session->OpenError();
     if (!why.empty()) m_err << "linksmithctl: " << why << "\n";
-}
-
-CliFailure CCliConnection::FailureOf(const CCliPrompter& prompter) const {
-    return ::FailureOf(&m_comm, &prompter, m_refusal);
+    // A route refused before anything was sent; the other reasons were shown as they came.
+    const std::string refusal = m_session->Route().Refusal();
+    if (!refusal.empty()) m_err << "linksmithctl: " << refusal << "\n";
+    EndWithFailure(ctx, result.failure, json);
 }
 
 bool MonitorTargetsOf(const std::string& command, const std::string& network, const ConnectionOptions& connection,
@@ -152,8 +118,6 @@ bool MonitorTargetsOf(const std::string& command, const std::string& network, co
     targets->push_back(t);
     if (!connection.simulate) return true;
     *sim = std::make_unique<CSimServer>();
-    auto unit = std::make_unique<CUnitSimulatorAdapter>();
-    unit->Unit().SetUnitNumber(connection.unit);
-    (*sim)->AddPlc(0, 0, std::move(unit));
+    (*sim)->HostUnits(0, {{0, static_cast<unsigned>(connection.unit)}});
     return true;
 }

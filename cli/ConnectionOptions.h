@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/CliFailure.h"
-#include "comm/CommuProcess.h"
-#include "comm/LinkMiddleware.h"
+#include "comm/UnitSession.h"
+#include "workflow/UnitOperations.h"
 
 namespace CLI {
 class App;
@@ -35,40 +35,24 @@ bool MonitorTargetsOf(const std::string& command, const std::string& network, co
                       const CLI::App& cmd, std::ostream& err, std::vector<MonitorTarget>* targets,
                       std::unique_ptr<CSimServer>* sim);
 
-// The middleware, the communication object and (with --simulate) the simulated unit for one
-// command: Open() starts them and opens the PLC, the destructor closes everything.
+// The unit session the connection options build for one command (with --simulate, on a
+// simulated unit of its own at the unit number the command addresses). Its failures are
+// described by the session; the command line adds the middleware's reason on err.
 class CCliConnection {
 public:
-    CCliConnection(const ConnectionOptions& options, CUnitSettings& settings, IPrompter& prompter, std::ostream& err);
+    // defaultUnit: the unit number when --unit is not given (a settings file's own).
+    CCliConnection(const ConnectionOptions& options, CUnitSettings& settings, IPrompter& prompter, std::ostream& err,
+                   unsigned defaultUnit = 0);
     ~CCliConnection();
-    // The unit number used when --unit is not given (a settings file's own); 0 otherwise.
-    void SetDefaultUnit(unsigned unit) { m_defaultUnit = unit; }
-    unsigned UnitNumber() const;
-    // Starts the middleware and its project without opening the PLC, for a sequence that opens
-    // it itself; false after the reason was shown (through the prompter or on err).
-    bool Start();
-    // Start() and then opens the PLC.
-    bool Open();
-    // The middleware's reason why the PLC could not be opened, on err (nothing when it has none).
-    void ExplainOpenFailure();
-    // Why Start() or Open() failed, as the command reports it: a refused option (exit 2), or what
-    // the communication object reported.
-    CliFailure FailureOf(const CCliPrompter& prompter) const;
-    // Puts the connection this command used into the record's communication settings: the PLC's
-    // device string, and the gateway's only when the command went through one. The tool's own
-    // profile may remember a gateway of an earlier command, which a file must not name.
-    void DescribeConnection(CUnitSettings& record) const;
-    CCommuProcess& Comm() { return m_comm; }
-    CLinkMiddleware& Middleware() { return m_middleware; }
+    unsigned UnitNumber() const { return m_session->Route().unit; }
+    CUnitSession& Session() { return *m_session; }
+    // Ends the command with the session's failure (or the given one): the middleware's reason why
+    // the PLC did not open and the refusal on err, the exit status, with json the failure object.
+    void EndWith(CliContext& ctx, bool json);
+    void EndWith(CliContext& ctx, const UnitResult& result, bool json);
 
 private:
-    ConnectionOptions m_options;
     std::ostream& m_err;
-    CSystemClock m_clock;
     std::unique_ptr<CSimServer> m_sim;
-    CLinkMiddleware m_middleware;
-    CCommuProcess m_comm;
-    bool m_started = false;
-    std::string m_refusal;  // the tool's own reason when Start() refused an option
-    unsigned m_defaultUnit = 0;
+    std::unique_ptr<CUnitSession> m_session;
 };

@@ -22,7 +22,6 @@
 #include "monitor/UnitPool.h"
 #include "platform/StopSignals.h"
 #include "sim/SimServer.h"
-#include "sim/UnitSimulatorAdapter.h"
 
 // linksmithctl exporter: serves GET /metrics in the Prometheus text format; the units are read
 // when scraped, at most once per --min-interval, all units of a network in parallel.

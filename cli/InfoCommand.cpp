@@ -50,17 +50,18 @@ void AddInfoCommand(CLI::App& app, CliContext& ctx) {
         CUnitSettings record;
         CCliPrompter prompter(ctx.err);
         CCliConnection connection(*options, record, prompter, ctx.err);
-        CCommuProcess& comm = connection.Comm();
-        if (!connection.Open()) return EndWithFailure(ctx, connection.FailureOf(prompter), *json);
+        CUnitSession& session = connection.Session();
+        CCommuProcess& comm = session.Comm();
+        if (!session.Open()) return connection.EndWith(ctx, *json);
         ControllerData data;
         bool decoded = comm.RunCommand(kControllerDataRead, comm.m_unitNumber, {},
                                        [&](CCommuProcess& self, uint16_t command, const uint8_t* p, size_t n) {
                                            return DecodeControllerData(p, n, &data) || self.ReportBadReply(command);
                                        });
-        if (!decoded) return EndWithFailure(ctx, FailureOf(&comm, &prompter), *json);
+        if (!decoded) return connection.EndWith(ctx, *json);
         if (*json) {
             nlohmann::json j = {{"unitModel", data.model}, {"softwareVersion", data.version},
-                                {"unitIpAddress", data.ipAddress}, {"unitNumber", options->unit}};
+                                {"unitIpAddress", data.ipAddress}, {"unitNumber", connection.UnitNumber()}};
             ctx.out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         } else {
             ctx.out << "Unit model: " << data.model << "\n"

@@ -21,7 +21,7 @@
 #include "network/NetworkPlan.h"
 #include "network/NetworkSync.h"
 #include "sim/SimServer.h"
-#include "sim/UnitSimulatorAdapter.h"
+#include "workflow/TransferWorkflow.h"
 
 namespace {
 
@@ -240,11 +240,9 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
     // One simulated unit per node, at the node's number and unit number.
     CSimServer sim;
     if (o.simulate) {
-        for (const auto& n : plan.nodes) {
-            auto unit = std::make_unique<CUnitSimulatorAdapter>();
-            unit->Unit().SetUnitNumber(static_cast<int>(n.unit));
-            sim.AddPlc(static_cast<uint8_t>(o.networkAddress), static_cast<uint8_t>(n.Number()), std::move(unit));
-        }
+        std::vector<std::pair<int, unsigned>> nodes;
+        for (const auto& n : plan.nodes) nodes.emplace_back(n.Number(), n.unit);
+        sim.HostUnits(static_cast<uint8_t>(o.networkAddress), nodes);
         options.simulatedPeer = &sim;
     }
     CCliPrompter prompter(ctx.err, o.yes, ctx.answers);
@@ -268,7 +266,7 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
         }
         // The one confirmation, for every unit at once.
         prompter.subject = o.path;
-        if (prompter.Show(32941, {}, PromptButtons::YesNo, PromptIcon::Exclamation) == PromptAnswer::No) {
+        if (!CTransferWorkflow::AskToWrite(prompter)) {
             ctx.err << "linksmithctl: not written: nothing was sent to any unit\n";
             ctx.exitCode = kExitRefused;
             return;

@@ -7,7 +7,6 @@
 #include "cli/CliPrompter.h"
 #include "cli/Commands.h"
 #include "cli/ConnectionOptions.h"
-#include "model/SettingsFile.h"
 
 // PLC to file: the unit's parameters as a settings file of the .lsm dialect.
 void AddReadCommand(CLI::App& app, CliContext& ctx) {
@@ -23,16 +22,10 @@ void AddReadCommand(CLI::App& app, CliContext& ctx) {
     cmd->callback([&ctx, options, path, json] {
         auto record = std::make_unique<CUnitSettings>();
         CCliPrompter prompter(ctx.err);
-        CCliConnection connection(*options, *record, prompter, ctx.err);
-        if (!connection.Open()) return EndWithFailure(ctx, connection.FailureOf(prompter), *json);
-        CCommuProcess& comm = connection.Comm();
-        if (!comm.ReadUnitFromPlc() || comm.m_error) return EndWithFailure(ctx, FailureOf(&comm, &prompter), *json);
-        // The file names the unit it was read from, so a later write goes back to it.
-        record->unitNumber = connection.UnitNumber();
-        connection.DescribeConnection(*record);
         prompter.subject = *path;
-        CSettingsFile file(*record, prompter);
-        if (!file.WriteFile(*path)) return EndWithFailure(ctx, FailureOf(nullptr, &prompter), *json);
+        CCliConnection connection(*options, *record, prompter, ctx.err);
+        const UnitResult read = ReadUnit(connection.Session(), *record, *path);
+        if (read.outcome != UnitOutcome::Done) return connection.EndWith(ctx, read, *json);
         ctx.exitCode = kExitClean;
     });
 }

@@ -37,7 +37,7 @@ struct StatusOptions {
 struct StatusRun {
     CCommuProcess& comm;
     CUnitSettings& record;
-    CCliPrompter& prompter;
+    IPrompter& prompter;
     const StatusOptions& options;
     Json& json;
     std::ostream& text;
@@ -220,12 +220,15 @@ CLI::App* AddKind(CLI::App& status, CliContext& ctx, const std::shared_ptr<Statu
         auto record = std::make_unique<CUnitSettings>();
         CCliPrompter prompter(ctx.err, options->yes, ctx.answers);
         CCliConnection connection(options->connection, *record, prompter, ctx.err);
-        if (!connection.Open()) return EndWithFailure(ctx, connection.FailureOf(prompter), options->json);
+        CUnitSession& session = connection.Session();
+        // The status records come from the PLC's CPU: first make sure the unit is there.
+        const UnitResult checked = CheckUnit(session);
+        if (checked.outcome != UnitOutcome::Done) return connection.EndWith(ctx, checked, options->json);
         Json json = Json::object();
         std::ostringstream text;
-        StatusRun run{connection.Comm(), *record, prompter, *options, json, text};
+        StatusRun run{session.Comm(), *record, session.Prompter(), *options, json, text};
         const bool ok = kind(run);
-        const CliFailure failure = ok ? CliFailure{kExitClean, 0, {}, {}} : connection.FailureOf(prompter);
+        const CliFailure failure = ok ? CliFailure{kExitClean, 0, {}, {}} : session.Failure();
         ctx.exitCode = failure.exitCode;
         if (options->json) {
             // One object: what was read (a history before a failed clear) and the failure beside it.

@@ -30,13 +30,9 @@ void AddVerifyCommand(CLI::App& app, CliContext& ctx) {
         if (ReadSettingsForCli(*path, *record, ctx, &unreadable) == kExitRefused)
             return EndWithFailure(ctx, unreadable, *json);
         CCliPrompter prompter(ctx.err);
-        CCliConnection connection(*options, *record, prompter, ctx.err);
-        connection.SetDefaultUnit(record->unitNumber);
-        if (!connection.Open()) return EndWithFailure(ctx, connection.FailureOf(prompter), *json);
-        CCommuProcess& comm = connection.Comm();
-        comm.m_mapMethod = record->pc.mappingTableMethod;
-        if (!comm.VerifyUnitWithPlc()) return EndWithFailure(ctx, FailureOf(&comm, &prompter), *json);
-        const CVerifyResult& result = comm.m_verifyResult;
-        PrintVerifyResult(result, *json, ctx);
+        CCliConnection connection(*options, *record, prompter, ctx.err, record->unitNumber);
+        const UnitResult verified = VerifyUnit(connection.Session(), *record);
+        if (verified.outcome == UnitOutcome::Failed) return connection.EndWith(ctx, verified, *json);
+        PrintVerifyResult(connection.Session().Comm().m_verifyResult, *json, ctx);
     });
 }

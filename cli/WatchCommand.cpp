@@ -13,7 +13,6 @@
 #include "monitor/UnitPool.h"
 #include "platform/StopSignals.h"
 #include "sim/SimServer.h"
-#include "sim/UnitSimulatorAdapter.h"
 
 // linksmithctl watch: reads the unit (or every unit of a network) at an interval and prints what
 // changed, one line per event, the first read as the starting state.

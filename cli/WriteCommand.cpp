@@ -3,10 +3,8 @@
 #include <memory>
 #include <ostream>
 
-#include "workflow/TransferWorkflow.h"
 #include "cli/CliFailure.h"
 #include "cli/CliPrompter.h"
-#include "workflow/FileTransferHost.h"
 #include "cli/Commands.h"
 #include "cli/ConnectionOptions.h"
 #include "cli/SettingsInput.h"
@@ -41,23 +39,15 @@ void AddWriteCommand(CLI::App& app, CliContext& ctx) {
         }
         CCliPrompter prompter(ctx.err, *yes, ctx.answers);
         prompter.subject = *path;
-        CFileTransferHost host(*record, prompter);
-        CCliConnection connection(*options, *record, prompter, ctx.err);
-        connection.SetDefaultUnit(record->unitNumber);
-        if (!connection.Start()) return EndWithFailure(ctx, connection.FailureOf(prompter), *json);
-        // Chunks of the mapping table the unit has taken, to tell a write that failed part-way.
-        int chunksDone = 0;
-        connection.Comm().SetChunkProgress([&chunksDone](int done, int) { chunksDone = done; });
-        CTransferWorkflow workflow(connection.Comm(), *record, prompter, host, [] { return size_t{0}; });
-        if (workflow.TransferToPlc()) {
+        CCliConnection connection(*options, *record, prompter, ctx.err, record->unitNumber);
+        const UnitResult written = WriteUnit(connection.Session(), *record, false);
+        if (written.outcome == UnitOutcome::Done) {
             ctx.exitCode = kExitClean;
             return;
         }
-        connection.ExplainOpenFailure();
-        const CliFailure failure = connection.FailureOf(prompter);
-        if (chunksDone > 0)
+        if (written.partialTable)
             ctx.err << "linksmithctl: the unit may now hold a partial mapping table; linksmithctl verify " << *path
                     << " shows what it holds\n";
-        EndWithFailure(ctx, failure, *json);
+        connection.EndWith(ctx, written, *json);
     });
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "comm/CommuProcess.h"
+#include "comm/ExitStatus.h"
 #include "model/Messages.h"
 
 CommandFailure DescribeFailure(const CCommuProcess* comm, int shownId, const std::vector<std::string>& shownInserts,
@@ -10,8 +11,8 @@ CommandFailure DescribeFailure(const CCommuProcess* comm, int shownId, const std
     CommandFailure f;
     const CCommuProcess::Failure* reported = comm ? &comm->LastFailure() : nullptr;
     if (reported && reported->kind != CCommuProcess::FailureKind::None) {
-        if (reported->kind == CCommuProcess::FailureKind::EndCode) f.exitCode = 4;
-        if (reported->kind == CCommuProcess::FailureKind::Exchange) f.exitCode = 3;
+        if (reported->kind == CCommuProcess::FailureKind::EndCode) f.exitCode = kExitUnitFailed;
+        if (reported->kind == CCommuProcess::FailureKind::Exchange) f.exitCode = kExitCommFailed;
         f.id = reported->messageId;
         f.text = FormatMessage(reported->messageId, reported->inserts);
         if (reported->code >= 0) {

@@ -9,7 +9,7 @@ class CCommuProcess;
 // message's text, the end code or middleware code the message is about ("0x%.4x"; empty when
 // none), and the exit status the command line ends with.
 struct CommandFailure {
-    int exitCode = 2;
+    int exitCode = 2;  // kExitRefused
     int id = 0;
     std::string text;
     std::string code;

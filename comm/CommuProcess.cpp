@@ -332,6 +332,9 @@ bool CCommuProcess::OpenPlc() {
         ReportFailure(FailureKind::Exchange, Id::kOpenPlcFailed, {}, status);
         return false;
     }
+    // Another user of this unit in the program (a window, a monitor read, a node of a network
+    // run) finishes its exchange first.
+    if (m_leaseWhileOpen) m_lease = CUnitLease::Take(UnitKey(), m_pump);
     return true;
 }
 
@@ -339,6 +342,13 @@ void CCommuProcess::ClosePlc() {
     if (m_plcHandle == 0) return;
     m_middleware.ClosePlc(m_plcHandle);
     m_plcHandle = 0;
+    m_lease.Release();
+}
+
+std::string CCommuProcess::UnitKey() const {
+    if (m_plcHandle == 0) return std::string();
+    const std::string address = m_middleware.PlcAddress(m_plcHandle);
+    return address.empty() ? address : address + " unit " + std::to_string(m_unitNumber);
 }
 
 void CCommuProcess::Shutdown() {

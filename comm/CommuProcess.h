@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comm/Middleware.h"
+#include "comm/UnitLease.h"
 #include "model/Prompter.h"
 #include "model/UnitSettings.h"
 #include "model/VerifyResult.h"
@@ -50,10 +51,18 @@ public:
         m_relayConfig = relay;
     }
     void SetPumpHook(PumpHook pump) { m_pump = std::move(pump); }
+    // Whether OpenPlc takes the unit's lease (waiting for its other user in this process) and
+    // ClosePlc gives it back: the default. Off for a user that keeps the PLC open between
+    // exchanges and leases the unit around each of them itself (the monitor).
+    void SetLeaseWhileOpen(bool lease) { m_leaseWhileOpen = lease; }
+    // The unit the open PLC reaches, as its lease names it: the parsed address and the unit
+    // number. Empty when not open or not known.
+    std::string UnitKey() const;
     // Whether a wait spins briefly before it sleeps (the default). Off for many objects working
     // at once: their spins would only take the processors from the ones with work to do.
     void SetSpinBeforeWait(bool spin) { m_spinBeforeWait = spin; }
     void SetChunkProgress(ChunkProgress progress) { m_chunkProgress = std::move(progress); }
+    const ChunkProgress& ChunkProgressHook() const { return m_chunkProgress; }
     void ReportChunks(int done, int total) {
         if (m_chunkProgress) m_chunkProgress(done, total);
     }
@@ -212,6 +221,8 @@ private:
     std::string m_profileFile;
     bool m_noProfile = false;
     bool m_spinBeforeWait = true;
+    bool m_leaseWhileOpen = true;
+    CUnitLease m_lease;
     std::string m_catalogFile;
     std::string m_targetConfig;
     std::string m_relayConfig;

@@ -1,6 +1,7 @@
 #include "comm/InProcessTransport.h"
 
 #include <algorithm>
+#include <cstdio>
 
 bool CInProcessTransport::Send(const std::vector<uint8_t>& datagram, std::string* error) {
     if (m_closed) {
@@ -30,4 +31,11 @@ ITransport::Receive CInProcessTransport::ReceiveUntil(std::vector<uint8_t>* data
     }
     if (deadline > m_clock.Now()) m_clock.SleepUntil(deadline);
     return Receive::TimedOut;
+}
+
+std::string CInProcessTransport::Endpoint() const {
+    // Each simulated peer is a plant of its own: its address in memory tells them apart.
+    char text[32];
+    std::snprintf(text, sizeof text, "sim %p", static_cast<const void*>(&m_peer));
+    return text;
 }

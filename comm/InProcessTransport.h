@@ -11,6 +11,7 @@ public:
     bool Send(const std::vector<uint8_t>& datagram, std::string* error) override;
     Receive ReceiveUntil(std::vector<uint8_t>* datagram, IClock::TimePoint deadline) override;
     void Close() override { m_closed = true; }
+    std::string Endpoint() const override;
 
 private:
     struct Pending {

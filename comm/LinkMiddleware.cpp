@@ -291,6 +291,16 @@ std::string CLinkMiddleware::LastOpenError() const {
     return m_lastOpenError;
 }
 
+std::string CLinkMiddleware::PlcAddress(uint16_t plc) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_plcs.find(plc);
+    if (it == m_plcs.end()) return std::string();
+    const std::string endpoint = it->second->transport->Endpoint();
+    if (endpoint.empty()) return std::string();
+    const ZephAddress& d = it->second->destination;
+    return endpoint + " network " + std::to_string(d.network) + " node " + std::to_string(d.node);
+}
+
 void CLinkMiddleware::ClosePlc(uint16_t plc) {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto it = m_plcs.find(plc);

@@ -80,6 +80,7 @@ public:
                           std::string* deviceString, std::string* comment) override;
     uint16_t OpenPlc(uint16_t project, const std::string& name, int mode, uint16_t* plc) override;
     void ClosePlc(uint16_t plc) override;
+    std::string PlcAddress(uint16_t plc) const override;
     std::string ReadDeviceValue(const std::string& deviceString, const std::string& section,
                                 const std::string& key) override;
     uint16_t WriteDeviceValue(std::string* deviceString, const std::string& section, const std::string& key,

@@ -89,6 +89,9 @@ public:
                                   std::string* deviceString, std::string* comment) = 0;
     virtual uint16_t OpenPlc(uint16_t project, const std::string& name, int mode, uint16_t* plc) = 0;
     virtual void ClosePlc(uint16_t plc) = 0;
+    // The opened PLC's parsed address: its resolved endpoint and FL-net network and node address,
+    // the same text whichever way its device string spells them. Empty when not known.
+    virtual std::string PlcAddress(uint16_t /*plc*/) const { return std::string(); }
     // Empty text when the device string is malformed or has no such key.
     virtual std::string ReadDeviceValue(const std::string& deviceString, const std::string& section,
                                         const std::string& key) = 0;

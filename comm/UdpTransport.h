@@ -12,6 +12,7 @@ public:
     bool Send(const std::vector<uint8_t>& datagram, std::string* error) override;
     Receive ReceiveUntil(std::vector<uint8_t>* datagram, IClock::TimePoint deadline) override;
     void Close() override;
+    std::string Endpoint() const override { return "udp " + m_socket.PeerName(); }
 
 private:
     IClock& m_clock;

@@ -21,7 +21,7 @@ struct MonitorReading {
     };
 
     bool ok = false;
-    bool paused = false;  // not read: a transfer or a status view of the program uses the PLC
+    bool paused = false;  // not read: another user in the program (a transfer, a status view, a run) holds the unit
     std::string failure;  // the message of the failed read
     std::chrono::system_clock::time_point time;  // when the read ended
     double seconds = 0;                          // how long it took

@@ -35,18 +35,10 @@ void CUnitPool::Run(Worker& w) {
         w.cv.wait(lock, [&w] { return w.stop || w.queued; });
         if (w.stop) return;
         w.queued = false;
-        if (w.pauses > 0) {
-            w.result = MonitorReading();
-            w.result.paused = true;
-            w.result.time = std::chrono::system_clock::now();
-        } else {
-            w.reading = true;
-            lock.unlock();
-            MonitorReading reading = w.reader->Read();
-            lock.lock();
-            w.reading = false;
-            w.result = std::move(reading);
-        }
+        lock.unlock();
+        MonitorReading reading = w.reader->Read();
+        lock.lock();
+        w.result = std::move(reading);
         w.done = true;
         w.cv.notify_all();
     }
@@ -68,23 +60,4 @@ std::vector<MonitorReading> CUnitPool::ReadAll() {
         readings.push_back(w->result);
     }
     return readings;
-}
-
-void CUnitPool::Pause(size_t i) {
-    Worker& w = *m_workers.at(i);
-    std::unique_lock<std::mutex> lock(w.mutex);
-    ++w.pauses;
-    w.cv.wait(lock, [&w] { return !w.reading; });
-}
-
-void CUnitPool::Resume(size_t i) {
-    Worker& w = *m_workers.at(i);
-    std::lock_guard<std::mutex> lock(w.mutex);
-    if (w.pauses > 0) --w.pauses;
-}
-
-bool CUnitPool::Paused(size_t i) const {
-    const Worker& w = *m_workers.at(i);
-    std::lock_guard<std::mutex> lock(w.mutex);
-    return w.pauses > 0;
 }

@@ -13,7 +13,7 @@ class IDatagramPeer;
 
 // The readers of every watched unit, each on a thread of its own, so that one round reads all
 // units side by side: a round takes as long as its slowest unit, not the sum of them. Each unit
-// has at most one read under way, and a paused unit is not read at all.
+// has at most one read under way.
 class CUnitPool {
 public:
     CUnitPool(std::vector<MonitorTarget> targets, IDatagramPeer* simulated = nullptr, bool wholeHistory = true);
@@ -24,15 +24,10 @@ public:
     size_t Size() const { return m_workers.size(); }
     const MonitorTarget& Target(size_t i) const;
 
-    // One round: every unit read once, in parallel; the readings in the targets' order. A paused
-    // unit's reading says so. Rounds run one at a time.
+    // One round: every unit read once, in parallel; the readings in the targets' order. A unit
+    // another user in the program holds is not read: its reading says paused. Rounds run one at
+    // a time.
     std::vector<MonitorReading> ReadAll();
-
-    // Stops reading unit i (its next rounds skip it) and returns once a read of it already under
-    // way has ended, so the caller may then use the PLC itself; Resume lets the rounds read it again.
-    void Pause(size_t i);
-    void Resume(size_t i);
-    bool Paused(size_t i) const;
 
 private:
     struct Worker {
@@ -41,9 +36,7 @@ private:
         mutable std::mutex mutex;
         std::condition_variable cv;
         bool queued = false;   // a read was asked for
-        bool reading = false;  // the read is under way
         bool done = false;     // result holds the answer to the last request
-        int pauses = 0;
         bool stop = false;
         MonitorReading result;
     };

@@ -2,89 +2,74 @@
 
 #include <algorithm>
 
-#include "comm/DeviceString.h"
 #include "comm/StatusReplies.h"
+#include "comm/UnitLease.h"
+#include "workflow/UnitOperations.h"
 
 namespace {
-// The monitor's entries live in memory only: it neither reads nor writes the program's profile.
-constexpr const char* kNoProfile = "/nonexistent/linksmith-monitor.ini";
+UnitRoute RouteOf(const MonitorTarget& t, IDatagramPeer* simulated) {
+    UnitRoute route;
+    route.device = t.device;
+    route.gateway = t.gateway;
+    route.unit = t.unit;
+    route.timeoutMs = t.timeoutMs;
+    route.simulated = simulated;
+    return route;
+}
+
+UnitSessionOptions ReaderOptions() {
+    UnitSessionOptions options;
+    // The monitor's entries live in memory only: it neither reads nor writes the program's profile.
+    options.profile.clear();
+    // Open for hours: the unit is leased around each read instead.
+    options.leaseWhileOpen = false;
+    return options;
+}
 }  // namespace
 
 CUnitReader::CUnitReader(MonitorTarget target, IDatagramPeer* simulated)
     : m_target(std::move(target)),
-      m_simulated(simulated),
-      m_middleware(m_clock),
       m_record(std::make_unique<CUnitSettings>()),
-      m_comm(*m_record, m_prompter, m_middleware) {}
+      m_session(RouteOf(m_target, simulated), *m_record, m_prompter, ReaderOptions()) {}
 
-CUnitReader::~CUnitReader() {
-    Close();
-    if (!m_started) return;
-    if (m_comm.m_projectHandle != 0) m_middleware.CloseProject(m_comm.m_projectHandle);
-    m_middleware.Shutdown();
-}
-
-bool CUnitReader::Open(std::string* why) {
-    if (m_open) return true;
-    if (!m_started) {
-        std::string device = m_target.device.empty() ? std::string(CCommuProcess::kDefaultDeviceString) : m_target.device;
-        std::string gateway = m_target.gateway;
-        CDeviceString check;
-        if (!check.Parse(device) || (!gateway.empty() && !check.Parse(gateway))) {
-            *why = "malformed device string";
-            return false;
-        }
-        m_middleware.PrepareRoute(&device, &gateway, CCommuProcess::kGatewayEntry, m_simulated, m_target.timeoutMs);
-        m_comm.SetProfileFile(kNoProfile);
-        m_comm.SetLaunchConfiguration(device, gateway);
-        m_comm.SetUnitNumber(m_target.unit);
-        m_started = true;
-        if (!m_comm.Initialize() || !m_comm.OpenProject()) {
-            *why = m_prompter.last;
-            return false;
-        }
-    }
-    m_prompter.last.clear();
-    if (!m_comm.OpenPlc()) {
-        const std::string reason = m_middleware.LastOpenError();
-        *why = reason.empty() ? m_prompter.last : reason;
-        return false;
-    }
-    m_open = true;
-    return true;
-}
-
-void CUnitReader::Close() {
-    if (!m_open) return;
-    m_comm.ClosePlc();
-    m_open = false;
-}
+CUnitReader::~CUnitReader() = default;
 
 bool CUnitReader::ReadHistoryCount() {
     // The first window of the history read: the counts, and up to 20 records beside them.
-    m_comm.m_historyStart = 0;
-    m_comm.m_historyCount = 20;
-    m_comm.m_error = 0;
+    CCommuProcess& comm = m_session.Comm();
+    comm.m_historyStart = 0;
+    comm.m_historyCount = 20;
+    comm.m_error = 0;
     auto decoder = [](CCommuProcess& self, uint16_t cmd, const uint8_t* d, size_t n) {
         return CStatusReplies::DecodeHistory(0, d, n, self.Settings().status) || self.ReportBadReply(cmd);
     };
-    return m_comm.RunCommand(0x2102, m_comm.m_unitNumber, CStatusReplies::HistoryRequest(0, 20), decoder) &&
-           m_comm.m_error == 0;
+    return comm.RunCommand(0x2102, comm.m_unitNumber, CStatusReplies::HistoryRequest(0, 20), decoder) &&
+           comm.m_error == 0;
 }
 
 MonitorReading CUnitReader::Read() {
     MonitorReading reading;
     const auto start = std::chrono::steady_clock::now();
+    m_prompter.last.clear();
     std::string why;
-    bool ok = Open(&why);
+    bool ok = m_session.Open();
+    CUnitLease lease;
     if (ok) {
-        m_prompter.last.clear();
-        ok = m_comm.ReadDataLinkStatus() && m_comm.ReadNetworkStatus() && m_comm.ReadErrorStatusWord() &&
-             m_comm.ReadCycleTime() && (m_wholeHistory ? m_comm.ReadErrorHistory() : ReadHistoryCount());
-        if (!ok) {
-            why = m_prompter.last;
-            Close();
+        lease = CUnitLease::TryTake(m_session.Comm().UnitKey());
+        if (!lease && !m_session.Comm().UnitKey().empty()) {
+            reading.paused = true;
+            reading.time = std::chrono::system_clock::now();
+            return reading;
         }
+        CCommuProcess& comm = m_session.Comm();
+        ok = CheckUnit(m_session).outcome == UnitOutcome::Done && comm.ReadDataLinkStatus() &&
+             comm.ReadNetworkStatus() && comm.ReadErrorStatusWord() && comm.ReadCycleTime() &&
+             (m_wholeHistory ? comm.ReadErrorHistory() : ReadHistoryCount());
+    }
+    if (!ok) {
+        const std::string reason = m_session.OpenError();
+        why = !reason.empty() ? reason : !m_prompter.last.empty() ? m_prompter.last : m_session.Failure().text;
+        m_session.Close();
     }
     reading.time = std::chrono::system_clock::now();
     reading.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -9,43 +9,27 @@
 #include <system_error>
 #include <thread>
 
-#include "workflow/TransferWorkflow.h"
-#include "comm/Clock.h"
-#include "comm/CommandFailure.h"
 #include "comm/CommuProcess.h"
 #include "comm/DeviceCatalog.h"
 #include "comm/DeviceString.h"
-#include "comm/LinkMiddleware.h"
+#include "comm/ExitStatus.h"
+#include "comm/UnitSession.h"
 #include "model/Messages.h"
-#include "model/SettingsFile.h"
 #include "network/NetworkPlan.h"
-#include "workflow/FileTransferHost.h"
+#include "workflow/UnitOperations.h"
 
 namespace {
-constexpr int kAskWrite = 32941;
-
-// One node's messages: kept rather than shown, the last one tells why a sequence stopped. The
-// write confirmation was asked once for the whole network; every other question goes to the
-// run's ask callback, one at a time.
+// One node's messages are kept rather than shown (the session keeps the last one, which tells
+// why a sequence stopped); its questions go to the run's ask callback, one at a time.
 class CNodePrompter : public IPrompter {
 public:
     using Ask = std::function<PromptAnswer(int id, const std::vector<std::string>& inserts, PromptButtons buttons)>;
     explicit CNodePrompter(Ask ask) : m_ask(std::move(ask)) {}
 
     PromptAnswer Show(int id, const std::vector<std::string>& inserts, PromptButtons buttons, PromptIcon) override {
-        if (buttons == PromptButtons::Ok) {
-            lastId = id;
-            lastInserts = inserts;
-            return PromptAnswer::Ok;
-        }
-        if (id == kAskWrite) return PromptAnswer::Yes;
-        lastId = id;
-        lastInserts = inserts;
+        if (buttons == PromptButtons::Ok) return PromptAnswer::Ok;
         return m_ask(id, inserts, buttons);
     }
-
-    int lastId = 0;
-    std::vector<std::string> lastInserts;
 
 private:
     Ask m_ask;
@@ -59,11 +43,15 @@ void Fail(NetworkNodeResult& r, int exitCode, int id, const std::string& text, c
     r.code = code;
 }
 
-// Why a node's sequence stopped, as the single-unit command reports it.
-void FailFrom(NetworkNodeResult& r, const CCommuProcess& comm, const CNodePrompter& prompter,
-              const std::string& ownText = {}) {
-    const CommandFailure f = DescribeFailure(&comm, prompter.lastId, prompter.lastInserts, ownText);
-    Fail(r, f.exitCode, f.id, f.text, f.code);
+// A node's row from its unit operation's result.
+void Take(NetworkNodeResult& r, const UnitResult& unit) {
+    switch (unit.outcome) {
+    case UnitOutcome::Done: r.outcome = NodeOutcome::Done; break;
+    case UnitOutcome::Differences: r.outcome = NodeOutcome::Differences; break;
+    case UnitOutcome::Failed: Fail(r, unit.failure.exitCode, unit.failure.id, unit.failure.text, unit.failure.code); break;
+    }
+    if (unit.outcome != UnitOutcome::Failed) r.exitCode = unit.ExitStatus();
+    r.rows = unit.rows;
 }
 
 }  // namespace
@@ -148,7 +136,7 @@ NetworkRunResult CNetworkOperations::Run(NetworkOperation operation, const Progr
         run.refusedBy = WriteRefusals(m_plan);
         if (!run.refusedBy.empty()) {
             for (auto& r : run.nodes) {
-                Fail(r, 2, 0, "not written: the network check found " + std::to_string(run.refusedBy.size()) + " error(s)");
+                Fail(r, kExitRefused, 0, "not written: the network check found " + std::to_string(run.refusedBy.size()) + " error(s)");
                 Report(r, progress);
             }
             return run;
@@ -233,35 +221,31 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
 
     const NetworkNode& node = m_plan.nodes[result.index];
     if (!node.Readable() || !node.record) {
-        Fail(result, 2, Msg::kFileNotFound, FormatMessage(Msg::kFileNotFound, {node.entry.path}));
+        Fail(result, kExitRefused, Msg::kFileNotFound, FormatMessage(Msg::kFileNotFound, {node.entry.path}));
         return finish();
     }
     if (operation == NetworkOperation::Write && node.readState == NodeReadState::Defaults) {
         // Defaults put in for bad values are not what the file's author meant to send.
-        Fail(result, 2, 0,
+        Fail(result, kExitRefused, 0,
              node.entry.file + ": not written: values of the file were replaced by defaults; fix the file first");
         return finish();
     }
 
     // The connection: the node's own, or routed through the run's gateway or simulated peer.
-    std::string device;
-    std::string gateway;
-    Route(node, m_options, &device, &gateway);
-    CDeviceString parsed;
-    if (!parsed.Parse(device) || (!gateway.empty() && !parsed.Parse(gateway))) {
-        Fail(result, 2, 0, "malformed device string: " + (gateway.empty() ? device : gateway));
-        return finish();
-    }
-    CSystemClock clock;
-    CLinkMiddleware middleware(clock);
+    UnitRoute route;
+    Route(node, m_options, &route.device, &route.gateway);
+    route.unit = node.unit;
+    route.timeoutMs = m_options.timeoutMs;
+    route.simulated = m_options.simulatedPeer;
+    UnitSessionOptions session;
+    session.catalog = m_catalogFile;
     // Many nodes wait at once: spinning for a reply would only take the processors from the
-    // nodes that have work to do.
-    middleware.SetWorkerSpin(false);
-    // Nothing stops a command mid-way: the node's thread can carry its commands itself, one
-    // thread per node instead of two, which a few hundred nodes on a few processors notice.
-    middleware.SetCarryOnCaller(!m_options.stopMidCommand);
-    middleware.PrepareRoute(&device, &gateway, CCommuProcess::kGatewayEntry, m_options.simulatedPeer,
-                            m_options.timeoutMs);
+    // nodes that have work to do. When nothing stops a command mid-way, the node's thread
+    // carries its commands itself: one thread per node instead of two.
+    session.sideBySide = true;
+    session.carryOnCaller = !m_options.stopMidCommand;
+    // A cancel ends the wait for the command under way; the sequence then stops.
+    if (m_options.stopMidCommand) session.pump = [this] { return !m_cancel.load(); };
 
     // Its own copy: the workflow stores into the record, and the plan stays as it was read.
     auto record = std::make_unique<CUnitSettings>(*node.record);
@@ -270,25 +254,59 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
         if (m_options.ask) return m_options.ask(result, id, inserts, buttons);
         return buttons == PromptButtons::OkCancel ? PromptAnswer::Ok : PromptAnswer::Yes;
     });
-    // A cancel ends the wait for the command under way; the sequence then stops.
-    CCommuProcess::PumpHook pump;
-    if (m_options.stopMidCommand) pump = [this] { return !m_cancel.load(); };
-    CCommuProcess comm(*record, prompter, middleware, pump);
-    comm.UseNoProfile();
-    comm.SetSpinBeforeWait(false);
-    comm.SetCatalogFile(m_catalogFile);
-    comm.SetLaunchConfiguration(device, gateway);
-    comm.SetUnitNumber(node.unit);
-    comm.SetChunkProgress([this, &result, &progress](int done, int total) {
+    CUnitSession unit(route, *record, prompter, session);
+    unit.Comm().SetChunkProgress([this, &result, &progress](int done, int total) {
         result.chunksDone = done;
         result.chunksTotal = total;
         Report(result, progress);
     });
 
-    auto end = [&] {
-        comm.ClosePlc();
-        comm.Shutdown();
-        if (m_cancel && result.outcome == NodeOutcome::Failed && comm.LastFailure().kind == CCommuProcess::FailureKind::None) {
+    switch (operation) {
+    case NetworkOperation::Read: {
+        // A fresh record, as a read into a new file starts from one.
+        *record = CUnitSettings();
+        const UnitResult read = ReadUnit(unit, *record, m_readTargets[result.index]);
+        Take(result, read);
+        if (read.outcome == UnitOutcome::Done) result.outFile = m_readTargets[result.index];
+        break;
+    }
+    case NetworkOperation::Write: {
+        // The user agreed once for the whole network before the run.
+        const UnitResult written = WriteUnit(unit, *record, true);
+        Take(result, written);
+        if (written.partialTable) result.text += "; the unit may now hold a partial mapping table";
+        break;
+    }
+    case NetworkOperation::Verify:
+        Take(result, VerifyUnit(unit, *record));
+        break;
+    case NetworkOperation::Status: {
+        UnitResult checked = CheckUnit(unit);
+        CCommuProcess& comm = unit.Comm();
+        if (checked.outcome == UnitOutcome::Done && (!comm.ReadDataLinkStatus() || comm.m_error))
+            checked.failure = unit.Failure(), checked.outcome = UnitOutcome::Failed;
+        if (checked.outcome == UnitOutcome::Done) {
+            for (int n = kLowestNodeNumber; n <= kHighestNodeNumber; ++n)
+                if (record->status.participation[n]) result.participating.push_back(n);
+            if (!comm.ReadErrorStatusWord() || comm.m_error) {
+                result.participating.clear();
+                checked.failure = unit.Failure(), checked.outcome = UnitOutcome::Failed;
+            }
+        }
+        Take(result, checked);
+        if (checked.outcome == UnitOutcome::Done) {
+            result.errorStatusWord = record->status.errorStatusWord;
+            result.statusRead = true;
+        }
+        break;
+    }
+    }
+    if (result.outcome == NodeOutcome::Failed) {
+        // The middleware's own words on why the PLC did not open (it has none once one opened).
+        const std::string why = unit.OpenError();
+        if (!why.empty()) result.text += " (" + why + ")";
+        // A cancel that stopped the sequence between or during commands, not the unit or the link.
+        if (m_cancel && unit.Comm().LastFailure().kind == CCommuProcess::FailureKind::None) {
             NetworkNodeResult cancelled;
             cancelled.index = result.index;
             cancelled.node = result.node;
@@ -296,94 +314,6 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
             cancelled.outcome = NodeOutcome::Cancelled;
             result = cancelled;
         }
-        finish();
-    };
-    if (!comm.Initialize() || !comm.OpenProject()) {
-        FailFrom(result, comm, prompter);
-        return end();
     }
-    auto open = [&] {
-        if (comm.OpenPlc()) return true;
-        const std::string why = middleware.LastOpenError();
-        FailFrom(result, comm, prompter);
-        if (!why.empty()) result.text += " (" + why + ")";
-        return false;
-    };
-
-    switch (operation) {
-    case NetworkOperation::Read: {
-        if (!open()) break;
-        // A fresh record, as a read into a new file starts from one.
-        *record = CUnitSettings();
-        if (!comm.ReadUnitFromPlc() || comm.m_error) {
-            FailFrom(result, comm, prompter, m_cancel ? "cancelled" : "");
-            break;
-        }
-        // The file names the unit it was read from and how it was reached, so a later write
-        // goes back to it.
-        record->unitNumber = node.unit;
-        const bool viaGateway = comm.ConnectionType() == 1;
-        record->targetPlcNumber = viaGateway ? 1 : 0;
-        record->targetPlc = comm.DirectDeviceString();
-        record->relayPlc = viaGateway ? comm.GatewayDeviceString() : std::string();
-        const std::string target = m_readTargets[result.index];
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::u8path(target).parent_path(), ec);
-        CSettingsFile file(*record, prompter);
-        prompter.lastId = 0;
-        if (!file.WriteFile(target)) {
-            Fail(result, 2, prompter.lastId,
-                 prompter.lastId ? FormatMessage(prompter.lastId, prompter.lastInserts) : "cannot write " + target);
-            break;
-        }
-        result.outFile = target;
-        result.outcome = NodeOutcome::Done;
-        break;
-    }
-    case NetworkOperation::Write: {
-        CFileTransferHost host(*record, prompter);
-        CTransferWorkflow workflow(comm, *record, prompter, host, [] { return size_t{0}; });
-        if (workflow.TransferToPlc()) {
-            result.outcome = NodeOutcome::Done;
-            break;
-        }
-        const std::string why = middleware.LastOpenError();
-        FailFrom(result, comm, prompter, m_cancel ? "cancelled" : "");
-        if (comm.LastFailure().messageId == 32856 && !why.empty()) result.text += " (" + why + ")";
-        if (result.chunksDone > 0)
-            result.text += "; the unit may now hold a partial mapping table";
-        break;
-    }
-    case NetworkOperation::Verify: {
-        if (!open()) break;
-        comm.m_mapMethod = record->pc.mappingTableMethod;
-        if (!comm.VerifyUnitWithPlc() || comm.m_error) {
-            FailFrom(result, comm, prompter, m_cancel ? "cancelled" : "");
-            break;
-        }
-        result.rows = comm.m_verifyResult.Rows();
-        result.outcome = result.rows.empty() ? NodeOutcome::Done : NodeOutcome::Differences;
-        result.exitCode = result.rows.empty() ? 0 : 1;
-        break;
-    }
-    case NetworkOperation::Status: {
-        if (!open()) break;
-        if (!comm.ReadDataLinkStatus() || comm.m_error) {
-            FailFrom(result, comm, prompter, m_cancel ? "cancelled" : "");
-            break;
-        }
-        for (int n = kLowestNodeNumber; n <= kHighestNodeNumber; ++n)
-            if (record->status.participation[n]) result.participating.push_back(n);
-        if (!comm.ReadErrorStatusWord() || comm.m_error) {
-            result.participating.clear();
-            FailFrom(result, comm, prompter, m_cancel ? "cancelled" : "");
-            break;
-        }
-        result.errorStatusWord = record->status.errorStatusWord;
-        result.statusRead = true;
-        result.outcome = NodeOutcome::Done;
-        break;
-    }
-    }
-    end();
+    finish();
 }

@@ -27,6 +27,8 @@ public:
     bool Bind(const std::string& host, uint16_t port, std::string* error);
     bool IsOpen() const;
     uint16_t LocalPort() const;
+    // The connected endpoint as numbers ("127.0.0.1:9600", "[::1]:9600"); empty when not connected.
+    std::string PeerName() const;
 
     bool Send(const uint8_t* data, size_t size, std::string* error);
     bool SendTo(const uint8_t* data, size_t size, const Peer& to);

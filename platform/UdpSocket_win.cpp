@@ -133,6 +133,19 @@ uint16_t CUdpSocket::LocalPort() const {
                                        : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
 }
 
+std::string CUdpSocket::PeerName() const {
+    if (m_handle == -1) return std::string();
+    sockaddr_storage peer{};
+    int len = sizeof peer;
+    if (getpeername(AsSocket(m_handle), reinterpret_cast<sockaddr*>(&peer), &len) != 0) return std::string();
+    char host[NI_MAXHOST];
+    char port[NI_MAXSERV];
+    if (getnameinfo(reinterpret_cast<sockaddr*>(&peer), len, host, sizeof host, port, sizeof port,
+                    NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+        return std::string();
+    return peer.ss_family == AF_INET6 ? "[" + std::string(host) + "]:" + port : std::string(host) + ":" + port;
+}
+
 bool CUdpSocket::Send(const uint8_t* data, size_t size, std::string* error) {
     if (m_handle == -1) {
         if (error) *error = "socket closed";

@@ -1,5 +1,7 @@
 #include "sim/SimServer.h"
 
+#include "sim/UnitSimulatorAdapter.h"
+
 #include <algorithm>
 
 CSimServer::CSimServer(SimFaults faults) : m_faults(std::move(faults)), m_random(m_faults.seed) {}
@@ -31,6 +33,16 @@ bool CSimServer::SetPlcFaults(uint8_t network, uint8_t node, const SimFaults& fa
     it->second.random.seed(faults.seed);
     it->second.sinceFaults = 0;
     return true;
+}
+
+void CSimServer::HostUnits(uint8_t network, const std::vector<std::pair<int, unsigned>>& nodes) {
+    for (const auto& n : nodes) {
+        const auto node = static_cast<uint8_t>(n.first);
+        if (Unit(network, node)) continue;
+        auto unit = std::make_unique<CUnitSimulatorAdapter>();
+        unit->Unit().SetUnitNumber(static_cast<int>(n.second));
+        AddPlc(network, node, std::move(unit));
+    }
 }
 
 ISimUnit* CSimServer::Unit(uint8_t network, uint8_t node) {

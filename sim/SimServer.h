@@ -42,6 +42,9 @@ public:
     // server's, drawn from their own generator and counted from here for the aimed ones. False
     // when no PLC is hosted there.
     bool SetPlcFaults(uint8_t network, uint8_t node, const SimFaults& faults);
+    // A fresh simulated unit at network:node, at its unit number, for each node not hosted yet:
+    // the units of a network file, each a unit of its own.
+    void HostUnits(uint8_t network, const std::vector<std::pair<int, unsigned>>& nodes);
     ISimUnit* Unit(uint8_t network, uint8_t node);
     // Runs change on the PLC's unit under the server's lock, so that the unit may be changed or
     // looked at while another thread serves it; false when no PLC is hosted there.

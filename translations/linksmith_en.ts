@@ -581,6 +581,10 @@
 <context>
     <name>CNetworkDlg</name>
     <message>
+        <source>模擬ユニット接続中 (simulated unit)</source>
+        <translation>Connected to simulated units</translation>
+    </message>
+    <message>
         <source>待機中</source>
         <translation>Waiting</translation>
     </message>

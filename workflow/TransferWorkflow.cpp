@@ -3,12 +3,13 @@
 #include "comm/CommuProcess.h"
 #include "model/Messages.h"
 #include "model/Prompter.h"
+#include "workflow/UnitOperations.h"
 
 namespace {
 constexpr int kSending = 32935, kReceiving = 32936, kVerifying = 33070;
 constexpr int kAskWrite = 32941, kAskRead = 32909;
 constexpr int kIpMethodInvalid = 32939, kBaudRateInvalid = 32940, kExtensionInvalid = 32942;
-constexpr int kTransferDone = 33030, kNoSuchUnit = 33007, kVerifyAborted = 33009;
+constexpr int kTransferDone = 33030, kVerifyAborted = 33009;
 constexpr int kVerifyMatch = 32891, kVerifyMismatch = 32892;
 }  // namespace
 
@@ -41,20 +42,18 @@ void CTransferWorkflow::OnVerify() {
 }
 
 bool CTransferWorkflow::CheckUnitModel() {
-    if (!m_commu.ReadControllerData() || m_commu.m_error) return false;
-    const std::string& model = m_commu.m_unitModel;
-    if (model.size() >= 10 && (model.compare(0, 7, "VR4K-LU") == 0 || model.compare(0, 7, "VR3K-LU") == 0))
-        return true;
-    m_prompter.Message(kNoSuchUnit);
-    return false;
+    return ::CheckUnitModel(m_commu, m_prompter);
+}
+
+bool CTransferWorkflow::AskToWrite(IPrompter& prompter) {
+    return prompter.Show(kAskWrite, {}, PromptButtons::YesNo, PromptIcon::Exclamation) != PromptAnswer::No;
 }
 
 bool CTransferWorkflow::TransferToPlc() {
     m_host.PullControls();
     if (!m_host.CheckAllPages(false)) return false;
     if (!m_host.CheckLocalOtherOverlap()) return false;
-    if (m_prompter.Show(kAskWrite, {}, PromptButtons::YesNo, PromptIcon::Exclamation) == PromptAnswer::No)
-        return false;
+    if (!m_confirmed && !AskToWrite(m_prompter)) return false;
     if (!m_commu.OpenPlc()) return false;
     if (!CheckUnitModel()) {
         m_commu.ClosePlc();

@@ -55,6 +55,11 @@ public:
     bool TransferFromPlc();
     bool VerifyWithPlc();
     bool CheckUnitModel();
+    // The user has already agreed to the write (asked once for several units): TransferToPlc
+    // does not ask again.
+    void SetConfirmed(bool confirmed) { m_confirmed = confirmed; }
+    // The write question, as TransferToPlc asks it; true for Yes.
+    static bool AskToWrite(IPrompter& prompter);
 
     // Before the verify: clears the result of the last one.
     std::function<void()> clearVerifyResult;
@@ -67,4 +72,5 @@ private:
     IPrompter& m_prompter;
     ITransferHost& m_host;
     std::function<size_t()> m_verifyRowCount;
+    bool m_confirmed = false;
 };

@@ -52,6 +52,7 @@
 #include "pages/qt/SystemSettingPageWidget.h"
 #include "pages/qt/UnitAreaPanelWidget.h"
 #include "monitor/qt/MonitorDlg.h"
+#include "sim/SimServer.h"
 #include "status/qt/CycleTimeDlg.h"
 #include "status/qt/DataLinkStatusDlg.h"
 #include "status/qt/ErrorHistoryDlg.h"
@@ -771,7 +772,7 @@ void CLinkSmithDlg::RunStatusView(const std::function<void(QWidget* parent)>& sh
 
 void CLinkSmithDlg::OpenMonitor() {
     if (!m_monitor)
-        m_monitor = new CMonitorDlg({ConnectedUnit(m_commu)}, m_simulatedPeer, this);
+        m_monitor = new CMonitorDlg({ConnectedUnit(m_commu)}, m_simulator, this);
     else
         m_monitor->Watch({ConnectedUnit(m_commu)});
     m_monitor->show();
@@ -791,11 +792,11 @@ CNetworkDlg* CLinkSmithDlg::NetworkWindow() {
         m_network->filesRewritten = [this](const std::vector<std::string>& paths) {
             if (OpenDocumentIsOneOf(paths)) LoadNamedFile(m_app.DocumentPath());
         };
-        // Its runs leave the monitor of the connected unit off that PLC while they use it.
-        m_network->onUnitsBusy = [this](bool busy, const std::vector<MonitorTarget>& units) {
-            if (m_monitor)
-                for (const MonitorTarget& unit : units) m_monitor->SetHostBusy(busy, unit);
-        };
+        // A simulated session stays one: each node of a network is a simulated unit of its own.
+        if (m_simulator)
+            m_network->SimulateUnits(m_simulator, [this](int network, const std::vector<std::pair<int, unsigned>>& nodes) {
+                m_simulator->HostUnits(static_cast<uint8_t>(network), nodes);
+            });
     }
     return m_network;
 }
@@ -848,8 +849,6 @@ void CLinkSmithDlg::SetDisplayMode(int mode) {
 
 void CLinkSmithDlg::SetBusy(bool busy) {
     if (busy == m_busy) return;
-    // The monitor leaves the PLC to the transfer or status view, and waits for its own read first.
-    if (m_monitor) m_monitor->SetHostBusy(busy, ConnectedUnit(m_commu));
     if (busy) {
         m_inputBlocker = std::make_unique<CInputBlocker>(*this);
         QApplication::setOverrideCursor(Qt::WaitCursor);

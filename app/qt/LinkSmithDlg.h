@@ -34,7 +34,7 @@ class CSystemSettingPageWidget;
 class CUnitAreaPanelWidget;
 class IPrompter;
 class CMonitorDlg;
-class IDatagramPeer;
+class CSimServer;
 
 // The main window: menus, toolbar, the settings tabs with the unit area panel beside them,
 // and the status bar. It owns the settings file object and routes every command.
@@ -105,7 +105,8 @@ public:
     void OpenMonitor();
     CMonitorDlg* Monitor() const { return m_monitor; }
     // The in-process simulated unit (--simulate), which the monitor reads too.
-    void SetSimulatedPeer(IDatagramPeer* peer) { m_simulatedPeer = peer; }
+    // The simulated plant of linksmith --simulate: the monitor and the network window talk to it.
+    void SetSimulator(CSimServer* simulator) { m_simulator = simulator; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -203,5 +204,5 @@ private:
     QProgressBar* m_chunkBar = nullptr;
     CNetworkDlg* m_network = nullptr;
     CMonitorDlg* m_monitor = nullptr;
-    IDatagramPeer* m_simulatedPeer = nullptr;
+    CSimServer* m_simulator = nullptr;
 };

@@ -161,7 +161,7 @@ bool CLinkSmithStartup::Start(const std::vector<std::string>& arguments) {
     m_window = std::make_unique<CLinkSmithDlg>(m_app, m_record, *m_commu, m_prompter, m_options.dialogs, *m_store,
                                                m_simulated);
     if (m_ownPrompter) m_ownPrompter->SetParent(m_window.get());
-    m_window->SetSimulatedPeer(m_simulator.get());
+    m_window->SetSimulator(m_simulator.get());
     if (!m_window->Start()) return false;
     if (monitor) m_window->OpenMonitor();
     if (!network.empty()) m_window->OpenNetwork(network);

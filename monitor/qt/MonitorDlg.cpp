@@ -245,9 +245,6 @@ void CMonitorDlg::Watch(std::vector<MonitorTarget> targets) {
     m_scheduler.reset();
     m_pool = std::make_unique<CUnitPool>(targets, m_simulated, true);
     m_scheduler = std::make_unique<CMonitorScheduler>(*m_pool);
-    for (size_t i = 0; i < m_pool->Size(); ++i)
-        for (const MonitorTarget& used : m_hostBusy)
-            if (SameTarget(m_pool->Target(i), used)) m_pool->Pause(i);
     m_log = CMonitorLog(std::move(targets));
     m_rounds = 0;
     FillTargetChoice();
@@ -268,30 +265,10 @@ void CMonitorDlg::ClearUnit() {
     for (QLabel* cycle : m_cycle) cycle->setText(Utf8("-"));
 }
 
-void CMonitorDlg::SetHostBusy(bool busy, const MonitorTarget& used) {
-    if (busy) {
-        m_hostBusy.push_back(used);
-    } else {
-        const auto it = std::find_if(m_hostBusy.begin(), m_hostBusy.end(),
-                                     [&used](const MonitorTarget& t) { return SameTarget(t, used); });
-        if (it != m_hostBusy.end()) m_hostBusy.erase(it);
-    }
-    bool paused = false;
-    for (size_t i = 0; i < m_pool->Size(); ++i) {
-        if (SameTarget(m_pool->Target(i), used)) {
-            if (busy)
-                m_pool->Pause(i);
-            else
-                m_pool->Resume(i);
-        }
-        paused |= m_pool->Paused(i);
-    }
-    // Shown while any watched unit waits for the program, which may use several at once.
-    m_paused->setVisible(paused);
-}
-
 void CMonitorDlg::OnRound(const std::vector<MonitorReading>& round) {
     ++m_rounds;
+    // Shown while any watched unit waits for another user in the program, which may use several.
+    m_paused->setVisible(std::any_of(round.begin(), round.end(), [](const MonitorReading& r) { return r.paused; }));
     const size_t logged = m_log.Take(round);
     const auto& events = m_log.Events();
     const CMonitorLog::Filter filter = CurrentFilter();

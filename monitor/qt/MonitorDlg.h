@@ -33,13 +33,8 @@ public:
     CMonitorDlg(std::vector<MonitorTarget> targets, IDatagramPeer* simulated, QWidget* parent = nullptr);
     ~CMonitorDlg() override;
 
-    // The program uses the PLC of target (a transfer or a modal status view) or has ended that
-    // use: units at that PLC are not read meanwhile. Returns once a read of them under way has
-    // ended, so the caller's exchange never meets one of the monitor's.
-    void SetHostBusy(bool busy, const MonitorTarget& used);
     // Watches these units from now on, when they are not the ones watched: the window starts
-    // afresh for them (a new log), reading on at once if it was reading. A unit the program is
-    // using stays unread.
+    // afresh for them (a new log), reading on at once if it was reading.
     void Watch(std::vector<MonitorTarget> targets);
     // Where "CSV保存(&S)" saves (tests); by default a file dialog asks. Empty: not saved.
     void SetCsvPathChooser(std::function<QString()> chooser) { m_chooseCsv = std::move(chooser); }
@@ -69,8 +64,6 @@ private:
     int m_rounds = 0;
     // Rounds handed over by the units watched before Watch changed them are dropped.
     int m_generation = 0;
-    // The PLCs the program uses now (SetHostBusy), kept for the units Watch brings.
-    std::vector<MonitorTarget> m_hostBusy;
     std::function<QString()> m_chooseCsv;
 
     // The data link grid is drawn by the data link status view from a record of the window's own.

@@ -25,6 +25,7 @@
 #include "network/NetworkPlan.h"
 #include "network/NetworkSync.h"
 #include "network/qt/CommonMemoryMapWidget.h"
+#include "workflow/TransferWorkflow.h"
 
 namespace {
 
@@ -35,8 +36,6 @@ constexpr int kSyncRefused = 40162;
 constexpr int kSyncFailed = 40163;
 constexpr int kSyncNothing = 40164;
 constexpr int kWriteRefused = 40165;
-// The single unit's write confirmation, asked once for the whole network.
-constexpr int kWriteQuestion = 32941;
 
 const QColor kErrorColour(255, 200, 200);
 const QColor kWarningColour(255, 240, 170);
@@ -166,7 +165,12 @@ CNetworkDlg::CNetworkDlg(IPrompter& prompter, QWidget* parent) : QDialog(parent)
     m_progress->setMaximumWidth(200);
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
+    // As the main window's status bar says it, in the simulated session of linksmith --simulate.
+    m_simulated = new QLabel(tr("模擬ユニット接続中 (simulated unit)"), this);
+    m_simulated->setObjectName("simulatedPane");
+    m_simulated->hide();
     bottom->addWidget(m_status, 1);
+    bottom->addWidget(m_simulated);
     bottom->addWidget(m_progress);
     layout->addLayout(bottom);
 
@@ -224,6 +228,14 @@ bool CNetworkDlg::OpenChosen() {
     return Load(path);
 }
 
+void CNetworkDlg::SimulateUnits(
+    IDatagramPeer* peer,
+    std::function<void(int networkAddress, const std::vector<std::pair<int, unsigned>>& nodes)> hostUnits) {
+    operationOptions.simulatedPeer = peer;
+    m_hostUnits = std::move(hostUnits);
+    m_simulated->setVisible(peer != nullptr);
+}
+
 bool CNetworkDlg::Load(const std::string& path) {
     if (m_running) return false;
     m_path = path;
@@ -238,6 +250,11 @@ bool CNetworkDlg::Reload() {
     // A repeated node number is itself a finding; the nodes can still be shown.
     m_loaded = ok || m_plan->file.OnlyDuplicateErrors();
     if (m_loaded) m_findings = CNetworkCheck().Run(*m_plan);
+    if (m_loaded && m_hostUnits) {
+        std::vector<std::pair<int, unsigned>> nodes;
+        for (const auto& n : m_plan->nodes) nodes.emplace_back(n.Number(), n.unit);
+        m_hostUnits(operationOptions.networkAddress, nodes);
+    }
     // The monitor watches the network as it is now (nodes added, moved or taken away).
     if (m_monitor && m_loaded) m_monitor->Watch(Units());
     ShowNetwork();
@@ -350,20 +367,10 @@ void CNetworkDlg::OpenMonitor() {
     if (!m_loaded) return;
     if (!m_monitor) {
         m_monitor = new CMonitorDlg(Units(), operationOptions.simulatedPeer, this);
-        // Opened while a run is under way: its units wait for the run's end.
-        if (m_running)
-            for (const MonitorTarget& t : m_busyUnits) m_monitor->SetHostBusy(true, t);
     }
     m_monitor->show();
     m_monitor->raise();
     m_monitor->activateWindow();
-}
-
-void CNetworkDlg::SetUnitsBusy(bool busy) {
-    // The monitors never have an exchange of their own under way on a PLC a node works on.
-    if (m_monitor)
-        for (const MonitorTarget& t : m_busyUnits) m_monitor->SetHostBusy(busy, t);
-    if (onUnitsBusy) onUnitsBusy(busy, m_busyUnits);
 }
 
 void CNetworkDlg::SelectNode(int node) {
@@ -426,8 +433,8 @@ bool CNetworkDlg::Start(NetworkOperation operation) {
             m_prompter.Message(kWriteRefused);
             return false;
         }
-        if (m_prompter.Show(kWriteQuestion, {}, PromptButtons::YesNo, PromptIcon::Exclamation) != PromptAnswer::Yes)
-            return false;
+        // The single unit's write question, asked once for the whole network.
+        if (!CTransferWorkflow::AskToWrite(m_prompter)) return false;
     }
     if (operation == NetworkOperation::Read) {
         std::string folder;
@@ -466,8 +473,6 @@ bool CNetworkDlg::Start(NetworkOperation operation) {
     m_progress->setValue(0);
     m_status->setText(tr("実行中..."));
     m_operations = std::make_unique<CNetworkOperations>(*m_plan, options);
-    m_busyUnits = Units();
-    SetUnitsBusy(true);
     m_running = true;
     m_workerDone = false;
     UpdateButtons();
@@ -511,8 +516,6 @@ void CNetworkDlg::ShowResult(const NetworkNodeResult& r) {
 void CNetworkDlg::Finished() {
     if (m_worker.joinable()) m_worker.join();
     m_running = false;
-    SetUnitsBusy(false);
-    m_busyUnits.clear();
     if (m_closing) return;
     for (const auto& r : m_lastRun.nodes) ShowResult(r);
     QString summary = tr("完了 %1  不一致 %2  失敗 %3")

@@ -19,6 +19,7 @@ class QTableWidget;
 class CCommonMemoryMapWidget;
 class CMonitorDlg;
 class CNetworkPlan;
+class IDatagramPeer;
 class IPrompter;
 
 // The network window: the nodes of a network file with their sending areas and check state, the
@@ -71,9 +72,13 @@ public:
     std::function<std::string()> chooseReadFolder;
     // How the operations reach the units (a simulated peer in tests and with --simulate).
     NetworkOperationOptions operationOptions;
-    // Read all, write all and verify all start (busy) and end using these units: another
-    // monitor leaves them alone meanwhile, as this window's own monitor does.
-    std::function<void(bool busy, const std::vector<MonitorTarget>& units)> onUnitsBusy;
+    // A simulated session (the program runs with --simulate): every run and the monitor talk to
+    // peer instead of the network file's devices, and the window says so. hostUnits gives the
+    // peer a simulated unit of its own for each node a loaded network lists (at the network
+    // address the runs use, each node's number and unit number) that it does not host yet.
+    void SimulateUnits(IDatagramPeer* peer,
+                       std::function<void(int networkAddress, const std::vector<std::pair<int, unsigned>>& nodes)>
+                           hostUnits);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,7 +95,6 @@ private:
     void SelectNode(int node);
     // Every unit of the loaded network, reached as the operations reach it.
     std::vector<MonitorTarget> Units() const;
-    void SetUnitsBusy(bool busy);
 
     IPrompter& m_prompter;
     std::string m_path;
@@ -107,8 +111,8 @@ private:
     // Set while the window is destroyed: questions from the worker are answered Cancel.
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_workerDone{true};
-    // The units the run under way uses, left alone by the monitors until it has ended.
-    std::vector<MonitorTarget> m_busyUnits;
+    std::function<void(int networkAddress, const std::vector<std::pair<int, unsigned>>& nodes)> m_hostUnits;
+    QLabel* m_simulated = nullptr;
     CMonitorDlg* m_monitor = nullptr;
 
     QLabel* m_title = nullptr;

@@ -11,6 +11,8 @@
 #include "monitor/MonitorTargets.h"
 #include "monitor/ScrapeCache.h"
 #include "monitor/UnitPool.h"
+#include "comm/UnitSession.h"
+#include "tests/support/UdpSimUnit.h"
 #include "sim/SimServer.h"
 #include "sim/UnitSimulatorAdapter.h"
 
@@ -96,26 +98,30 @@ TEST(MonitorLog, FilterAndCsvAsASpreadsheetOpensThem) {
     EXPECT_EQ(std::count(onlyNode4.begin(), onlyNode4.end(), '\n'), 2) << onlyNode4;
 }
 
-TEST(UnitPool, PauseWaitsForTheReadUnderWayAndThenNothingIsSent) {
-    SimFaults slow;
-    slow.delay = std::chrono::milliseconds(40);
-    slow.delayFraction = 1;
-    CSimServer sim(slow);
-    sim.AddPlc(0, 0, std::make_unique<CUnitSimulatorAdapter>());
-    CUnitPool pool({CMonitorTargets::Single("", "", 0, 2000)}, &sim, true);
-    auto round = std::async(std::launch::async, [&pool] { return pool.ReadAll(); });
-    // Wait until the round's read has sent its first request, then pause.
-    while (sim.Count().requests == 0) std::this_thread::yield();
-    pool.Pause(0);
-    const unsigned sent = sim.Count().requests;
-    EXPECT_GE(sent, 5u) << "Pause returned before the read under way had ended";
-    EXPECT_TRUE(round.get()[0].ok);
-    const auto paused = pool.ReadAll();
-    EXPECT_TRUE(paused[0].paused);
-    EXPECT_EQ(sim.Count().requests, sent);
-    pool.Resume(0);
+// The unit's lease is keyed by its parsed address: a session that reaches the same PLC through a
+// device string spelled another way (key order, explicit defaults) holds the monitor off it.
+TEST(UnitPool, AUnitHeldUnderAnotherSpellingOfItsDeviceStringIsNotReadUntilGivenBack) {
+    UdpSimUnit unit("");
+    ASSERT_TRUE(unit.Loaded());
+    const std::string port = std::to_string(unit.Port());
+    CUnitPool pool({CMonitorTargets::Single("[NET]HOST:127.0.0.1;PORT:" + port + ";", "", 0, 2000)}, nullptr, true);
+    ASSERT_TRUE(pool.ReadAll()[0].ok);
+
+    CUnitSettings record;
+    RecordingPrompter prompter;
+    UnitRoute route;
+    route.device = "[NET]PORT:" + port + ";TMO:900;HOST:127.0.0.1;[ADDRESS]DNA:0;DA1:0;";
+    CUnitSession other(route, record, prompter);
+    ASSERT_TRUE(other.Open());
+    const unsigned sent = unit.Sim().Count().requests;
+    const MonitorReading held = pool.ReadAll()[0];
+    EXPECT_TRUE(held.paused);
+    EXPECT_FALSE(held.ok);
+    EXPECT_EQ(unit.Sim().Count().requests, sent) << "the monitor read a unit another user held";
+
+    other.Close();
     EXPECT_TRUE(pool.ReadAll()[0].ok);
-    EXPECT_GT(sim.Count().requests, sent);
+    EXPECT_GT(unit.Sim().Count().requests, sent);
 }
 
 TEST(ScrapeCache, ReadsAtMostOncePerMinimumInterval) {
@@ -127,7 +133,7 @@ TEST(ScrapeCache, ReadsAtMostOncePerMinimumInterval) {
     EXPECT_EQ(cache.Scrape(), first);
     EXPECT_EQ(cache.Reads(), 1u);
     const unsigned requests = sim.Count().requests;
-    EXPECT_EQ(requests, 5u) << "data link, network, error status, cycle time, history count";
+    EXPECT_EQ(requests, 6u) << "unit check, data link, network, error status, cycle time, history count";
     std::this_thread::sleep_for(std::chrono::milliseconds(220));
     cache.Scrape();
     EXPECT_EQ(cache.Reads(), 2u);

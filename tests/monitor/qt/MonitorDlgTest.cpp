@@ -226,10 +226,11 @@ TEST_F(MonitorInMainWindow, OpenedByTheOptionAndTheMenuAndPausedWhileAStatusView
         QWidget* view = QApplication::activeModalWidget();
         if (!view || view->objectName() != "dataLinkStatusDlg") return;
         poll.stop();
-        pausedShown = Find<QLabel>(monitor, "monitorPaused")->isVisible();
         before = startup->Simulator()->Count().requests;
         QTimer::singleShot(1300, view, [&, view] {
             after = startup->Simulator()->Count().requests;
+            // The rounds meanwhile found the unit held by the view.
+            pausedShown = Find<QLabel>(monitor, "monitorPaused")->isVisible();
             view->close();
         });
     });
@@ -238,8 +239,8 @@ TEST_F(MonitorInMainWindow, OpenedByTheOptionAndTheMenuAndPausedWhileAStatusView
     EXPECT_TRUE(pausedShown);
     EXPECT_GT(before, 0u);
     EXPECT_EQ(after, before) << "the monitor read the PLC the status view was using";
-    EXPECT_FALSE(Find<QLabel>(monitor, "monitorPaused")->isVisible());
     const int rounds = monitor->Rounds();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Find<QLabel>(monitor, "monitorPaused")->isVisible(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->Rounds() > rounds + 1; }, 5000)) << "reads again afterwards";
 }
 

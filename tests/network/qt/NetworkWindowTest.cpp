@@ -1,3 +1,6 @@
+#include <map>
+#include <mutex>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include "app/qt/LinkSmithDlg.h"
 #include "monitor/qt/MonitorDlg.h"
 #include "network/NetworkPlan.h"
+#include "comm/ZephDatagram.h"
 #include "sim/SimServer.h"
 #include "sim/UnitSimulatorAdapter.h"
 #include "network/CommonMemoryMap.h"
@@ -31,6 +35,41 @@ constexpr int kNetworkFileUnusable = 40160;
 constexpr int kSyncQuestion = 40161;
 constexpr int kWriteQuestion = 32941;
 constexpr int kSave = 32774;
+
+// In front of the simulated units: counts the requests that reach a unit while an earlier one
+// to it is still unanswered (its reply not yet due), which two users of one unit would cause.
+class OverlapWatch : public IDatagramPeer {
+public:
+    explicit OverlapWatch(IDatagramPeer& peer) : m_peer(peer) {}
+    void Deliver(const std::vector<uint8_t>& request, std::vector<Scheduled>* replies) override {
+        m_peer.Deliver(request, replies);
+        ZephDatagram d;
+        if (DecodeDatagram(request.data(), request.size(), &d) != DatagramCheck::Ok) return;
+        const auto now = std::chrono::steady_clock::now();
+        std::chrono::milliseconds delay{0};
+        for (const auto& r : *replies) delay = std::max(delay, r.delay);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto& due = m_due[d.destination.node];
+        if (now < due) ++m_overlaps;
+        due = now + delay;
+        ++m_requests;
+    }
+    int Overlaps() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_overlaps;
+    }
+    int Requests() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    IDatagramPeer& m_peer;
+    mutable std::mutex m_mutex;
+    std::map<int, std::chrono::steady_clock::time_point> m_due;
+    int m_overlaps = 0;
+    int m_requests = 0;
+};
 
 class NetworkWindowTest : public StartupFixture {
 protected:
@@ -356,11 +395,13 @@ TEST_F(NetworkWindowTest, WriteReadAndVerifyAllAgainstSimulatedUnitsWithOneNodeM
 }
 
 // The monitor button watches every unit of the network side by side, each row reading its own
-// unit; a run from the window leaves them all unread until it has ended.
+// unit; a run from the window takes each unit from the monitor while it works on it.
 TEST_F(NetworkWindowTest, MonitorButtonWatchesEveryUnitAndLeavesThemToARun) {
     ASSERT_TRUE(Start({"--network", net.net}));
     CSimServer sim;
     SimulateUnits(sim);
+    OverlapWatch watch(sim);
+    Network()->operationOptions.simulatedPeer = &watch;
     Network()->operationOptions.timeoutMs = 1000;
     ASSERT_TRUE(Find<QPushButton>("monitorButton")->isEnabled());
     Find<QPushButton>("monitorButton")->click();
@@ -399,7 +440,7 @@ TEST_F(NetworkWindowTest, MonitorButtonWatchesEveryUnitAndLeavesThemToARun) {
     EXPECT_EQ(Network()->Monitor(), monitor) << "the button shows the same window again";
 
     // Node 1's unit answers slowly, so verify all runs for a while; the monitor reads on at
-    // 0.5 s but none of the units the run uses.
+    // 0.5 s, every unit but the ones the run holds: never two exchanges at one unit.
     monitor->findChild<QDoubleSpinBox*>("monitorInterval")->setValue(0.5);
     SimFaults slow;
     slow.delayFraction = 1;
@@ -408,19 +449,16 @@ TEST_F(NetworkWindowTest, MonitorButtonWatchesEveryUnitAndLeavesThemToARun) {
     auto* paused = monitor->findChild<QLabel*>("monitorPaused");
     EXPECT_FALSE(paused->isVisible());
     Find<QPushButton>("verifyAllButton")->click();
-    // The click returns once no read of the monitor is under way: every reading is older.
-    const auto pausedAt = std::chrono::system_clock::now();
     ASSERT_TRUE(Network()->Running());
-    EXPECT_TRUE(paused->isVisible());
-    const int rounds = monitor->Rounds();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->Rounds() >= rounds + 2 || !Network()->Running(); }, 10000));
-    ASSERT_TRUE(Network()->Running()) << "the run ended before the monitor had two rounds";
-    for (size_t i = 0; i < log.TargetCount(); ++i)
-        EXPECT_LE(log.Last(i)->time, pausedAt) << "node " << log.Target(i).label << " read during the run";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paused->isVisible() || !Network()->Running(); }, 10000));
+    EXPECT_TRUE(Network()->Running()) << "the run ended before the monitor met a unit it holds";
     QTRY_VERIFY_WITH_TIMEOUT(!Network()->Running(), 30000);
+    const auto endedAt = std::chrono::system_clock::now();
     EXPECT_EQ(Network()->LastRun().Count(NodeOutcome::Failed), 0u);
-    EXPECT_FALSE(paused->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log.Last(1)->time > pausedAt; }, 8000)) << "reads again afterwards";
+    EXPECT_EQ(watch.Overlaps(), 0) << "the monitor and the run talked to one unit at once";
+    EXPECT_GT(watch.Requests(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !paused->isVisible(); }, 8000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.Last(1)->time > endedAt; }, 8000)) << "reads again afterwards";
 }
 
 }  // namespace
