@@ -65,6 +65,16 @@ TEST_F(InfoCommand, BadInputIsRefusedWithStatus2) {
     EXPECT_EQ(nlohmann::json::parse(out)["error"]["id"], 0);
     EXPECT_EQ(Run({"info", "--unit", "16"}), 2);
     EXPECT_TRUE(out.empty());
+    // A gateway that itself names a gateway would route in a circle: refused with one message
+    // by every command that reaches a unit, before anything is sent.
+    const std::string circular = "[NET]HOST:127.0.0.1;GATE:Gateway;";
+    const std::string refusal = "linksmithctl: the gateway's device string names a gateway itself: " + circular + "\n";
+    for (std::vector<std::string> command : {std::vector<std::string>{"info"}, {"status", "datalink"}, {"read", "out.lsm"}}) {
+        command.insert(command.end(), {"--device", Device(), "--gateway", circular});
+        EXPECT_EQ(Run(command), 2) << command[0];
+        EXPECT_EQ(err, refusal) << command[0];
+        EXPECT_TRUE(out.empty()) << command[0];
+    }
     EXPECT_EQ(sim.Count().requests, 0u);
 }
 

@@ -14,6 +14,7 @@
 #include "tests/support/ChildProgram.h"
 #include "tests/support/CtlRunner.h"
 #include "tests/support/LoopbackSim.h"
+#include "tests/support/OverlapWatch.h"
 #include "tests/support/NetworkTestFiles.h"
 
 
@@ -228,6 +229,18 @@ TEST_F(NetworkOperations, StatusShowsEveryUnitsViewAndTheNodesTheFileDoesNotAgre
     EXPECT_EQ(Network("status", {}, &j), 0) << j.dump();
     EXPECT_EQ(j["unlisted"], Json::array());
     EXPECT_EQ(j["unseen"], Json::array());
+
+    // Node 4's network unit sits at another number than the file names: its PLC's CPU still
+    // answers the status reads, but its row says there is no unit there.
+    sim.WithUnit(1, 4, [](ISimUnit& u) { static_cast<CUnitSimulatorAdapter&>(u).Unit().SetUnitNumber(3); });
+    EXPECT_EQ(Network("status", {}, &j), 4);
+    rows = Rows(j);
+    EXPECT_EQ(rows[4]["result"], "failed");
+    EXPECT_EQ(rows[4]["id"], 33007);
+    EXPECT_EQ(rows[4]["code"], "0x0202");
+    EXPECT_EQ(rows[4]["exitCode"], 4);
+    EXPECT_FALSE(rows[4].contains("participating"));
+    EXPECT_EQ(rows[3]["result"], "done");
 }
 
 TEST_F(NetworkOperations, RunnerReportsEveryNodeAndStopsOnCancel) {
@@ -281,4 +294,35 @@ TEST(NetworkOperationsProgram, EveryNodeOnOneUnitSimWithFaultsAimedAtSomeNodes) 
     rows = Rows(Json::parse(out));
     for (int node : {1, 2, 4, 8, 10}) EXPECT_EQ(rows[node]["result"], "done") << node;
     EXPECT_EQ(rows[3]["result"], "differences");
+}
+
+// One lease per unit inside one linksmithctl process, keyed by the unit's address rather than
+// the device string's text: two nodes whose device strings spell one PLC differently (key
+// order, explicit default values) take turns at it instead of talking to it at once.
+TEST(NetworkOperationsLease, TwoSpellingsOfOnePlcTakeTurnsAtIt) {
+    SimFaults slow;
+    slow.delay = std::chrono::milliseconds(20);
+    slow.delayFraction = 1;
+    CSimServer sim(slow);
+    sim.AddPlc(0, 0, std::make_unique<CUnitSimulatorAdapter>());
+    OverlapWatch watch(sim);
+    LoopbackSim server(watch);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    const std::string port = std::to_string(server.Port());
+    NetworkFolder folder;
+    folder.WriteNet("name = \"one plc\"\n"
+                    "[[node]]\nnumber = 1\nfile = \"press.lsm\"\ndevice = \"[NET]HOST:127.0.0.1;PORT:" + port +
+                    ";TMO:3000;\"\n"
+                    "[[node]]\nnumber = 2\nfile = \"line1.lsm\"\ndevice = \"[NET]TMO:3000;PORT:" + port +
+                    ";LINK:UDP;HOST:127.0.0.1;[ADDRESS]DNA:0;DA1:0;\"\n");
+    std::string out;
+    std::string err;
+    const int status = Ctl({"network", "verify", folder.net, "--json"}, &out, &err);
+    EXPECT_LE(status, 1) << out << err;
+    const auto rows = Rows(Json::parse(out));
+    EXPECT_NE(rows.at(1)["result"], "failed") << out;
+    EXPECT_NE(rows.at(2)["result"], "failed") << out;
+    EXPECT_GE(watch.Requests(), 10);
+    EXPECT_EQ(watch.Overlaps(), 0) << "both nodes talked to the one unit at once";
 }

@@ -60,3 +60,37 @@ TEST(StatusCommand, JsonHoldsTheSimulatorsValues) {
     EXPECT_EQ(stored(), 0u);
     EXPECT_EQ(RunCtl({"status", "node", "255", "--device", device}).status, 2);
 }
+
+// The status records come from the PLC's CPU, which answers whatever the unit number: a unit
+// number with no network unit behind it must read as no unit (33007, exit 4), never as an
+// empty, healthy network.
+TEST(StatusCommand, AUnitNumberWithNoUnitBehindItIsNoUnitInEveryStatusReadAndInWatch) {
+    UdpSimUnit unit("unit 2\nparticipate 1 3\nerrorstatus 0x8001\n");
+    ASSERT_TRUE(unit.Loaded());
+    const std::string device = unit.Device(0, 2000);
+    for (std::vector<std::string> kind :
+         {std::vector<std::string>{"datalink"}, {"network"}, {"error"}, {"cycle"}, {"history"}, {"sequence"}, {"node", "5"}}) {
+        kind.insert(kind.begin(), "status");
+        kind.insert(kind.end(), {"--device", device, "--unit", "3", "--json"});
+        const CtlRun run = RunCtl(kind);
+        EXPECT_EQ(run.status, 4) << kind[1] << ": " << run.out;
+        const nlohmann::json j = nlohmann::json::parse(run.out);
+        EXPECT_EQ(j["error"]["id"], 33007) << kind[1];
+        EXPECT_EQ(j["error"]["code"], "0x0202") << kind[1];
+        EXPECT_EQ(j.size(), 1u) << kind[1] << ": nothing read is shown: " << run.out;
+        kind.pop_back();
+        const CtlRun text = RunCtl(kind);
+        EXPECT_EQ(text.status, 4) << kind[1];
+        EXPECT_EQ(text.out, "") << kind[1];
+        EXPECT_NE(text.err.find(MessageText(33007)), std::string::npos) << kind[1] << ": " << text.err;
+    }
+    // At its own number the same unit reads, and its status is what it holds.
+    const CtlRun right = RunCtl({"status", "datalink", "--device", device, "--unit", "2"});
+    EXPECT_EQ(right.status, 0) << right.err;
+    EXPECT_EQ(right.out, "Nodes in the data link: 1 3\n");
+
+    const CtlRun watch = RunCtl({"watch", "--device", device, "--unit", "3", "--count", "1", "--interval", "100"});
+    EXPECT_NE(watch.out.find(" unit read: failed: " + MessageText(33007)), std::string::npos) << watch.out;
+    EXPECT_EQ(watch.out.find(" datalink "), std::string::npos) << watch.out;
+    EXPECT_EQ(watch.out.find(" error-bit "), std::string::npos) << watch.out;
+}

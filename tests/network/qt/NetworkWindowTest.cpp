@@ -1,6 +1,3 @@
-#include <map>
-#include <mutex>
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -18,12 +15,13 @@
 #include "app/qt/LinkSmithDlg.h"
 #include "monitor/qt/MonitorDlg.h"
 #include "network/NetworkPlan.h"
-#include "comm/ZephDatagram.h"
 #include "sim/SimServer.h"
 #include "sim/UnitSimulatorAdapter.h"
 #include "network/CommonMemoryMap.h"
 #include "network/qt/CommonMemoryMapWidget.h"
 #include "network/qt/NetworkDlg.h"
+#include "platform/UdpSocket.h"
+#include "tests/support/OverlapWatch.h"
 #include "tests/support/StartupFixture.h"
 #include "tests/support/NetworkTestFiles.h"
 
@@ -35,41 +33,6 @@ constexpr int kNetworkFileUnusable = 40160;
 constexpr int kSyncQuestion = 40161;
 constexpr int kWriteQuestion = 32941;
 constexpr int kSave = 32774;
-
-// In front of the simulated units: counts the requests that reach a unit while an earlier one
-// to it is still unanswered (its reply not yet due), which two users of one unit would cause.
-class OverlapWatch : public IDatagramPeer {
-public:
-    explicit OverlapWatch(IDatagramPeer& peer) : m_peer(peer) {}
-    void Deliver(const std::vector<uint8_t>& request, std::vector<Scheduled>* replies) override {
-        m_peer.Deliver(request, replies);
-        ZephDatagram d;
-        if (DecodeDatagram(request.data(), request.size(), &d) != DatagramCheck::Ok) return;
-        const auto now = std::chrono::steady_clock::now();
-        std::chrono::milliseconds delay{0};
-        for (const auto& r : *replies) delay = std::max(delay, r.delay);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto& due = m_due[d.destination.node];
-        if (now < due) ++m_overlaps;
-        due = now + delay;
-        ++m_requests;
-    }
-    int Overlaps() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_overlaps;
-    }
-    int Requests() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_requests;
-    }
-
-private:
-    IDatagramPeer& m_peer;
-    mutable std::mutex m_mutex;
-    std::map<int, std::chrono::steady_clock::time_point> m_due;
-    int m_overlaps = 0;
-    int m_requests = 0;
-};
 
 class NetworkWindowTest : public StartupFixture {
 protected:
@@ -392,6 +355,49 @@ TEST_F(NetworkWindowTest, WriteReadAndVerifyAllAgainstSimulatedUnitsWithOneNodeM
     }
     EXPECT_TRUE(results()[1].startsWith(QString::fromUtf8("完了: ")));
     EXPECT_TRUE(results()[5].startsWith(failed));
+}
+
+// In a simulated session (linksmith --simulate) nothing reaches the plant: write all, verify all
+// and the monitor talk to one simulated unit per node, at its node's unit number, whatever the
+// network file's devices name; the window says the units are simulated.
+TEST_F(NetworkWindowTest, ASimulatedSessionSendsNothingWhereTheNetworkFilesDevicesPoint) {
+    CUdpSocket plant;
+    std::string error;
+    ASSERT_TRUE(plant.Bind("127.0.0.1", 0, &error)) << error;
+    const std::string device = "[NET]HOST:127.0.0.1;PORT:" + std::to_string(plant.LocalPort()) + ";TMO:300;";
+    std::string text = "name = \"line1\"\n";
+    const std::pair<int, const char*> nodes[] = {{1, "press.lsm"}, {2, "line1.lsm"},  {3, "welder.lsm"},    {4, "paint.lsm"},
+                                                 {5, "inspect.lsm"}, {8, "panel.lsm"}, {10, "supervisor.lsm"}};
+    for (const auto& [number, file] : nodes) {
+        text += "[[node]]\nnumber = " + std::to_string(number) + "\nfile = \"" + file + "\"\ndevice = \"" + device + "\"\n";
+        if (number == 8) text += "gateway = \"" + device + "\"\n";
+        if (number == 10) text += "unit = 1\n";
+    }
+    net.WriteNet(text);
+    ASSERT_TRUE(Start({"--simulate", "--network", net.net}));
+    EXPECT_TRUE(Find<QLabel>("simulatedPane")->isVisible());
+    auto run = [&](const char* button) {
+        Find<QPushButton>(button)->click();
+        EXPECT_TRUE(Network()->Running()) << button;
+        QTRY_VERIFY_WITH_TIMEOUT(!Network()->Running(), 30000);
+        EXPECT_EQ(Network()->LastRun().Count(NodeOutcome::Done), 7u) << button;
+    };
+    run("writeAllButton");
+    run("verifyAllButton");
+    Find<QPushButton>("monitorButton")->click();
+    CMonitorDlg* monitor = Network()->Monitor();
+    ASSERT_NE(monitor, nullptr);
+    const auto stop = qScopeGuard([monitor] { monitor->close(); });
+    const CMonitorLog& log = monitor->Log();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (size_t i = 0; i < log.TargetCount(); ++i)
+                if (!log.LastGood(i)) return false;
+            return true;
+        },
+        10000));
+    bool failed = false;
+    EXPECT_FALSE(plant.WaitReadable(std::chrono::milliseconds(0), &failed)) << "a simulated session reached the plant";
 }
 
 // The monitor button watches every unit of the network side by side, each row reading its own
