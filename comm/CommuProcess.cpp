@@ -114,6 +114,7 @@ bool CCommuProcess::Initialize() {
     }
     m_responseLength = 512;
     m_responseData.clear();
+    m_stoppedBeforeCommand = false;
     m_mapMethod = 0;
     m_nodeCount = 0;
     m_recordsInChunk = 0;
@@ -443,6 +444,12 @@ bool CCommuProcess::ExecuteCommand(uint16_t command, uint16_t selector, const st
     m_error = 0;
     m_failure = Failure{};
     ResetEvent();
+    if (m_stopBeforeCommand && m_stopBeforeCommand()) {
+        m_stoppedBeforeCommand = true;
+        SignalEvent();
+        m_error = 1;
+        return false;
+    }
     uint32_t block = 0;
     uint8_t* address = nullptr;
     // Data that does not fit a block is refused whole, never cut short.

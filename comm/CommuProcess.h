@@ -58,6 +58,13 @@ public:
     // The unit the open PLC reaches, as its lease names it: the parsed address and the unit
     // number. Empty when not open or not known.
     std::string UnitKey() const;
+    // Asked before each command is sent; true stops the sequence there, between two commands, so
+    // nothing already sent is cut short. The command is not sent and m_error is set, but no
+    // failure is reported: LastFailure() stays None and nothing is shown, as a cancel is no fault.
+    using StopHook = std::function<bool()>;
+    void SetStopBeforeCommand(StopHook stop) { m_stopBeforeCommand = std::move(stop); }
+    // Whether a command was held back by the stop hook since Initialize().
+    bool StoppedBeforeCommand() const { return m_stoppedBeforeCommand; }
     // Whether a wait spins briefly before it sleeps (the default). Off for many objects working
     // at once: their spins would only take the processors from the ones with work to do.
     void SetSpinBeforeWait(bool spin) { m_spinBeforeWait = spin; }
@@ -210,6 +217,8 @@ private:
     IPrompter& m_prompter;
     IMiddleware& m_middleware;
     PumpHook m_pump;
+    StopHook m_stopBeforeCommand;
+    bool m_stoppedBeforeCommand = false;
     ChunkProgress m_chunkProgress;
     Failure m_failure;
 

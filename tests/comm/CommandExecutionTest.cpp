@@ -163,6 +163,20 @@ TEST_F(Execution, DataLongerThanTheBlockIsRefusedWhole) {
     EXPECT_EQ(got.size(), Mw::kMaxCommandData);
 }
 
+TEST_F(Execution, StopHookHoldsTheNextCommandBackAsACancelNotAFailure) {
+    bool stop = false;
+    comm.SetStopBeforeCommand([&stop] { return stop; });
+    ASSERT_TRUE(Echo({1}));
+    EXPECT_FALSE(comm.StoppedBeforeCommand());
+    stop = true;
+    EXPECT_FALSE(Echo({2}));
+    EXPECT_EQ(comm.m_error, 1);
+    EXPECT_TRUE(comm.StoppedBeforeCommand());
+    EXPECT_EQ(comm.LastFailure().kind, CCommuProcess::FailureKind::None);
+    EXPECT_TRUE(prompter.shown.empty()) << "a cancel shows no message";
+    EXPECT_EQ(unit->Count(), 1u) << "the held command never reached the unit";
+}
+
 TEST_F(Execution, DecoderFailureSetsTheErrorFlag) {
     EXPECT_FALSE(comm.RunCommand(kEcho, 0, {1}, [](CCommuProcess&, uint16_t, const uint8_t*, size_t) { return false; }));
     EXPECT_EQ(comm.m_error, 1);
