@@ -53,6 +53,7 @@ bool CUnitSession::Start() {
     m_comm.SetUnitNumber(m_route.unit);
     m_comm.SetSpinBeforeWait(!m_options.sideBySide);
     m_comm.SetPumpHook(m_options.pump);
+    m_comm.SetStopBeforeCommand(m_options.stopBeforeCommand);
     m_comm.SetLeaseWhileOpen(m_options.leaseWhileOpen);
     m_started = Started::Yes;
     if (m_comm.Initialize() && m_comm.OpenProject()) return true;

@@ -37,6 +37,8 @@ struct UnitSessionOptions {
     bool carryOnCaller = false;
     // Runs while a reply or the unit's lease is awaited; false stops the wait (a cancel).
     CCommuProcess::PumpHook pump;
+    // Asked before each command; true stops the sequence there (a cancel between commands).
+    CCommuProcess::StopHook stopBeforeCommand;
     // Whether opening takes the unit's lease until closing (see CCommuProcess::SetLeaseWhileOpen).
     bool leaseWhileOpen = true;
 };

@@ -244,8 +244,12 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
     // carries its commands itself: one thread per node instead of two.
     session.sideBySide = true;
     session.carryOnCaller = !m_options.stopMidCommand;
-    // A cancel ends the wait for the command under way; the sequence then stops.
-    if (m_options.stopMidCommand) session.pump = [this] { return !m_cancel.load(); };
+    // A cancel ends the wait for the command under way; the sequence then stops. Otherwise it
+    // lets the command under way finish and stops the node before its next.
+    if (m_options.stopMidCommand)
+        session.pump = [this] { return !m_cancel.load(); };
+    else
+        session.stopBeforeCommand = [this] { return m_cancel.load(); };
 
     // Its own copy: the workflow stores into the record, and the plan stays as it was read.
     auto record = std::make_unique<CUnitSettings>(*node.record);
@@ -305,8 +309,11 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
         // The middleware's own words on why the PLC did not open (it has none once one opened).
         const std::string why = unit.OpenError();
         if (!why.empty()) result.text += " (" + why + ")";
-        // A cancel that stopped the sequence between or during commands, not the unit or the link.
-        if (m_cancel && unit.Comm().LastFailure().kind == CCommuProcess::FailureKind::None) {
+        // A cancel that stopped the sequence between or during commands, not the unit or the
+        // link; a write stopped after chunks of its table moved keeps its row and its note.
+        const bool partial =
+            operation == NetworkOperation::Write && result.chunksDone > 0 && unit.Comm().StoppedBeforeCommand();
+        if (m_cancel && !partial && unit.Comm().LastFailure().kind == CCommuProcess::FailureKind::None) {
             NetworkNodeResult cancelled;
             cancelled.index = result.index;
             cancelled.node = result.node;

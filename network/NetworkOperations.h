@@ -131,8 +131,9 @@ public:
     // the network check first and sends nothing when it finds an error.
     NetworkRunResult Run(NetworkOperation operation, const Progress& progress = {});
     // From any thread, also before Run: nodes not yet started are not started (their rows are
-    // Cancelled); running nodes stop at the command under way. Run then returns with cancelled
-    // set. It stays cancelled: a later Run of this object starts no node.
+    // Cancelled); running nodes stop at the command under way (without stopMidCommand: once it
+    // is done, before their next). Run then returns with cancelled set. It stays cancelled: a
+    // later Run of this object starts no node.
     void Cancel();
 
     // The device and gateway strings a run with these options reaches node through: its own,
