@@ -10,6 +10,7 @@
 #include "cli/CliPrompter.h"
 #include "cli/Commands.h"
 #include "cli/HexText.h"
+#include "cli/SignalCancel.h"
 #include "model/FileIo.h"
 #include "platform/FileSystemOps.h"
 #include "model/Messages.h"
@@ -236,7 +237,8 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
     options.gateway = o.gateway;
     options.networkAddress = o.networkAddress;
     options.timeoutMs = o.timeoutMs;
-    options.stopMidCommand = false;  // nothing cancels a run here
+    // A signal cancels: each node finishes the command under way, so no command is cut short.
+    options.stopMidCommand = false;
     // One simulated unit per node, at the node's number and unit number.
     CSimServer sim;
     if (o.simulate) {
@@ -246,6 +248,7 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
         options.simulatedPeer = &sim;
     }
     CCliPrompter prompter(ctx.err, o.yes, ctx.answers);
+    std::mutex errMutex;  // the nodes' questions and the cancel note share the error stream
     if (operation == NetworkOperation::Write) {
         const std::vector<NetworkFinding> errors = CNetworkOperations::WriteRefusals(plan);
         if (!errors.empty()) {
@@ -272,16 +275,28 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
             return;
         }
         // The questions of one node, one at a time, named after the node.
-        options.ask = [&prompter](const NetworkNodeResult& node, int id, const std::vector<std::string>& inserts,
-                                  PromptButtons buttons) {
+        options.ask = [&prompter, &errMutex](const NetworkNodeResult& node, int id,
+                                             const std::vector<std::string>& inserts, PromptButtons buttons) {
+            std::lock_guard<std::mutex> lock(errMutex);
             prompter.subject = "node " + std::to_string(node.node) + " (" + node.file + ")";
             return prompter.Show(id, inserts, buttons, PromptIcon::Exclamation);
         };
     }
 
     CNetworkOperations operations(plan, options);
-    const NetworkRunResult run = operations.Run(operation);
-    ctx.exitCode = run.ExitStatus();
+    NetworkRunResult run;
+    {
+        // Only while the run is under way; before and after, an interrupt ends the program.
+        CSignalCancel cancelOnSignal([&] {
+            operations.Cancel();
+            std::lock_guard<std::mutex> lock(errMutex);
+            ctx.err << "linksmithctl: cancelling: the commands under way finish and no node starts; "
+                       "interrupt again to stop at once"
+                    << std::endl;
+        });
+        run = operations.Run(operation);
+    }
+    ctx.exitCode = run.cancelled ? kExitCancelled : run.ExitStatus();
     if (o.json) {
         nlohmann::ordered_json j;
         j["network"] = plan.file.name;
@@ -306,7 +321,9 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
     }
     ctx.out << run.nodes.size() << " node(s): " << run.Count(NodeOutcome::Done) << " done, "
             << run.Count(NodeOutcome::Differences) << " with differences, " << run.Count(NodeOutcome::Failed)
-            << " failed\n";
+            << " failed";
+    if (run.cancelled) ctx.out << ", " << run.Count(NodeOutcome::Cancelled) << " cancelled";
+    ctx.out << "\n";
 }
 
 // The options of an operation on every unit.
@@ -315,7 +332,9 @@ CLI::App* AddUnitCommand(CLI::App& network, CliContext& ctx, const char* name, c
     auto* cmd = network.add_subcommand(
         name, help + ". One result row per node; exit 0 when every node is done (and matches), 1 when any "
                      "differs, 2 when refused, 3 when any node's communication failed, 4 when any unit answered "
-                     "with a failure");
+                     "with a failure, 5 when cancelled. SIGINT or SIGTERM cancels: the commands under way "
+                     "finish, no node starts and every row is printed (a write stopped part-way says so); a "
+                     "second one stops at once (exit 130)");
     auto o = std::make_shared<UnitRunOptions>();
     cmd->add_option("NET", o->path, "Network file")->required();
     if (operation == NetworkOperation::Read)

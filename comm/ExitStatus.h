@@ -9,4 +9,6 @@ enum ExitStatus {
                            // refused page check, a question not confirmed, a route that cannot be built
     kExitCommFailed = 3,   // communication failed: time-out, unreachable, malformed reply
     kExitUnitFailed = 4,   // the unit answered with a failure end code (protected, no such unit, ...)
+    kExitCancelled = 5,    // a signal cancelled the run: the commands under way finished, the rest
+                           // were not sent
 };
