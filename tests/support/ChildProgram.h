@@ -116,7 +116,24 @@ public:
         ReadWholeFile(m_errPath, text);
         return text;
     }
+    // Whether stderr (the errPath file) came to hold text before the time was up or the program
+    // ended without it (its exit status is left for Stop).
+    bool ErrorsContain(const std::string& text, std::chrono::milliseconds within = std::chrono::milliseconds(10000)) {
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        while (Errors().find(text) == std::string::npos) {
+            if (!Running()) return Errors().find(text) != std::string::npos;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
     pid_t Pid() const { return m_pid; }
+    // Whether the program is still running; one that ended keeps its exit status for Stop.
+    bool Running() const {
+        if (m_pid <= 0) return false;
+        siginfo_t ended{};
+        return waitid(P_PID, static_cast<id_t>(m_pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
+    }
 
 private:
     void End() {
