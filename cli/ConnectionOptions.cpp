@@ -108,11 +108,15 @@ bool MonitorTargetsOf(const std::string& command, const std::string& network, co
         for (const auto& line : why) err << "linksmithctl: " << line << "\n";
         return false;
     }
-    std::string why;
     MonitorTarget t = CMonitorTargets::Single(connection.device, connection.gateway,
                                               static_cast<unsigned>(connection.unit), connection.timeoutMs);
-    if (!CMonitorTargets::Check(t, &why)) {
-        err << "linksmithctl: " << why << "\n";
+    UnitRoute route;
+    route.device = t.device;
+    route.gateway = t.gateway;
+    route.unit = t.unit;
+    const std::string refusal = route.Refusal();
+    if (!refusal.empty()) {
+        err << "linksmithctl: " << refusal << "\n";
         return false;
     }
     targets->push_back(t);

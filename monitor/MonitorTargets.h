@@ -11,8 +11,6 @@ class CMonitorTargets {
 public:
     // One unit, labelled "unit".
     static MonitorTarget Single(const std::string& device, const std::string& gateway, unsigned unit, int timeoutMs);
-    // The device strings can be used: false with why.
-    static bool Check(const MonitorTarget& target, std::string* why);
     // Every node of a loaded network, reached as FromNetworkFile reaches them.
     static std::vector<MonitorTarget> FromPlan(const CNetworkPlan& plan, int timeoutMs);
     // Every node of the network file at path, labelled with its node number, reached as the file
