@@ -11,7 +11,6 @@
 namespace CLI {
 class App;
 }
-class CCliPrompter;
 class CSimServer;
 struct MonitorTarget;
 

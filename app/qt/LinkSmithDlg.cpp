@@ -758,15 +758,18 @@ void CLinkSmithDlg::UpdateEditMenu() {
 }
 
 void CLinkSmithDlg::RunStatusView(const std::function<void(QWidget* parent)>& show) {
-    if (m_busy || !m_commu.OpenPlc()) return;
+    if (m_busy) return;
+    // Busy first: opening waits for another user of the unit (a network run) with input held back.
     SetBusy(true);
-    if (m_workflow->CheckUnitModel()) {
-        // The view has its own buttons and cursor while the main window stays busy behind it.
-        QApplication::restoreOverrideCursor();
-        show(nullptr);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_commu.OpenPlc()) {
+        if (m_workflow->CheckUnitModel()) {
+            // The view has its own buttons and cursor while the main window stays busy behind it.
+            QApplication::restoreOverrideCursor();
+            show(nullptr);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        m_commu.ClosePlc();
     }
-    m_commu.ClosePlc();
     SetBusy(false);
 }
 
