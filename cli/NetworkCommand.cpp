@@ -22,6 +22,7 @@
 #include "network/NetworkPlan.h"
 #include "network/NetworkSync.h"
 #include "sim/SimServer.h"
+#include "comm/UnitSession.h"
 #include "workflow/TransferWorkflow.h"
 
 namespace {
@@ -231,6 +232,17 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
         ctx.exitCode = kExitRefused;
         return;
     }
+    if (!o.gateway.empty()) {
+        // One refusal for the run, not one per node.
+        UnitRoute through;
+        through.gateway = o.gateway;
+        const std::string why = through.Refusal();
+        if (!why.empty()) {
+            ctx.err << "linksmithctl: " << why << "\n";
+            ctx.exitCode = kExitRefused;
+            return;
+        }
+    }
     NetworkOperationOptions options;
     options.jobs = o.jobs;
     options.outDir = o.outDir;
@@ -296,7 +308,7 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
         });
         run = operations.Run(operation);
     }
-    ctx.exitCode = run.cancelled ? kExitCancelled : run.ExitStatus();
+    ctx.exitCode = run.ExitStatus();
     if (o.json) {
         nlohmann::ordered_json j;
         j["network"] = plan.file.name;
@@ -329,12 +341,14 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
 // The options of an operation on every unit.
 CLI::App* AddUnitCommand(CLI::App& network, CliContext& ctx, const char* name, const std::string& help,
                          NetworkOperation operation) {
-    auto* cmd = network.add_subcommand(
-        name, help + ". One result row per node; exit 0 when every node is done (and matches), 1 when any "
-                     "differs, 2 when refused, 3 when any node's communication failed, 4 when any unit answered "
-                     "with a failure, 5 when cancelled. SIGINT or SIGTERM cancels: the commands under way "
-                     "finish, no node starts and every row is printed (a write stopped part-way says so); a "
-                     "second one stops at once (exit 130)");
+    std::string exits = ". One result row per node; exit 0 when every node is done";
+    if (operation == NetworkOperation::Verify) exits += " and matches, 1 when any differs";
+    if (operation == NetworkOperation::Status) exits += ", 1 when the units see other nodes taking part than the file lists";
+    exits += ", 2 when refused, 3 when any node's communication failed, 4 when any unit answered with a failure, 5 "
+             "when cancelled. SIGINT or SIGTERM cancels: the commands under way finish, no node starts and every row "
+             "is printed";
+    if (operation == NetworkOperation::Write) exits += " (a write stopped part-way says so)";
+    auto* cmd = network.add_subcommand(name, help + exits + "; a second one stops at once (exit 130)");
     auto o = std::make_shared<UnitRunOptions>();
     cmd->add_option("NET", o->path, "Network file")->required();
     if (operation == NetworkOperation::Read)

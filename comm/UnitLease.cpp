@@ -3,13 +3,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <set>
+#include <map>
 
 namespace {
 struct Registry {
     std::mutex mutex;
     std::condition_variable freed;
-    std::set<std::string> held;
+    std::map<std::string, bool> held;  // key -> held by a watcher
 };
 
 Registry& Leases() {
@@ -34,7 +34,7 @@ CUnitLease CUnitLease::Take(const std::string& key, const std::function<bool()>&
     Registry& r = Leases();
     std::unique_lock<std::mutex> lock(r.mutex);
     for (;;) {
-        if (r.held.insert(key).second) return CUnitLease(key);
+        if (r.held.emplace(key, false).second) return CUnitLease(key);
         if (!pump) {
             r.freed.wait(lock);
             continue;
@@ -46,17 +46,19 @@ CUnitLease CUnitLease::Take(const std::string& key, const std::function<bool()>&
     }
 }
 
-CUnitLease CUnitLease::TryTake(const std::string& key) {
+CUnitLease CUnitLease::TakeToWatch(const std::string& key) {
     if (key.empty()) return CUnitLease();
     Registry& r = Leases();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.held.insert(key).second ? CUnitLease(key) : CUnitLease();
-}
-
-bool CUnitLease::Held(const std::string& key) {
-    Registry& r = Leases();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.held.count(key) > 0;
+    std::unique_lock<std::mutex> lock(r.mutex);
+    for (;;) {
+        const auto it = r.held.find(key);
+        if (it == r.held.end()) {
+            r.held.emplace(key, true);
+            return CUnitLease(key);
+        }
+        if (!it->second) return CUnitLease();
+        r.freed.wait(lock);
+    }
 }
 
 void CUnitLease::Release() {

@@ -18,10 +18,9 @@ public:
     // Waits until the unit is free and takes it. pump (may be empty) runs every few milliseconds
     // while waiting, so a window stays painted and answers the questions other users ask.
     static CUnitLease Take(const std::string& key, const std::function<bool()>& pump = {});
-    // Takes the unit only when it is free now; an empty lease otherwise.
-    static CUnitLease TryTake(const std::string& key);
-    // Whether someone in this process holds the unit now.
-    static bool Held(const std::string& key);
+    // For one read of a watcher (the monitor): an empty lease while a user that is not a
+    // watcher holds the unit; another watcher's read (two watched units that are one) is waited for.
+    static CUnitLease TakeToWatch(const std::string& key);
 
     explicit operator bool() const { return !m_key.empty(); }
     void Release();

@@ -3,12 +3,46 @@
 #include "comm/DeviceString.h"
 #include "comm/ExitStatus.h"
 
+namespace {
+// Why one device string cannot carry the route ("" when it can). A value the middleware would
+// not understand must not be replaced by its default: a mistyped port would reach another unit.
+std::string Unusable(const CDeviceString& d, const std::string& what, const std::string& text) {
+    struct Range {
+        const char* section;
+        const char* key;
+        long lowest;
+        long highest;
+    };
+    static const Range kRanges[] = {{"NET", "PORT", 1, 65535},  {"NET", "TMO", 1, 3600000},  {"NET", "FRAME", 1, 65535},
+                                     {"ADDRESS", "DNA", 0, 255}, {"ADDRESS", "DA1", 0, 255}};
+    for (const Range& r : kRanges) {
+        if (!d.Has(r.section, r.key)) continue;
+        const long value = d.GetNumber(r.section, r.key, r.lowest - 1);
+        if (value < r.lowest || value > r.highest)
+            return what + " has " + r.key + " \"" + d.Get(r.section, r.key) + "\", not a number from " +
+                   std::to_string(r.lowest) + " to " + std::to_string(r.highest) + ": " + text;
+    }
+    if (d.Has("NET", "HOST") && d.Get("NET", "HOST").empty()) return what + " names an empty HOST: " + text;
+    const std::string link = d.Get("NET", "LINK");
+    if (!link.empty() && link != "UDP" && link != "SIM") return what + " names an unknown LINK \"" + link + "\": " + text;
+    return std::string();
+}
+}  // namespace
+
 std::string UnitRoute::Refusal() const {
     const std::string text = device.empty() ? std::string(CCommuProcess::kDefaultDeviceString) : device;
     CDeviceString parsed;
     if (!parsed.Parse(text)) return "malformed device string: " + text;
+    std::string why = Unusable(parsed, "the device string", text);
+    if (!why.empty()) return why;
+    // The one gateway entry a session has is the route's gateway.
+    const std::string gate = parsed.Get("NET", "GATE");
+    if (parsed.Has("NET", "GATE") && (gateway.empty() || gate != CCommuProcess::kGatewayEntry))
+        return "the device string routes through a gateway entry \"" + gate + "\" that is not given: " + text;
     if (!gateway.empty()) {
         if (!parsed.Parse(gateway)) return "malformed gateway device string: " + gateway;
+        why = Unusable(parsed, "the gateway's device string", gateway);
+        if (!why.empty()) return why;
         // The middleware routes through one gateway; one that routes on would send in a circle.
         if (parsed.Has("NET", "GATE")) return "the gateway's device string names a gateway itself: " + gateway;
     }

@@ -55,7 +55,7 @@ MonitorReading CUnitReader::Read() {
     bool ok = m_session.Open();
     CUnitLease lease;
     if (ok) {
-        lease = CUnitLease::TryTake(m_session.Comm().UnitKey());
+        lease = CUnitLease::TakeToWatch(m_session.Comm().UnitKey());
         if (!lease && !m_session.Comm().UnitKey().empty()) {
             reading.paused = true;
             reading.time = std::chrono::system_clock::now();

@@ -1,5 +1,7 @@
 #include "network/NetworkCheck.h"
 
+#include "comm/UnitSession.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -46,6 +48,7 @@ std::vector<NetworkFinding> CNetworkCheck::Run(const CNetworkPlan& plan) {
     m_findings.clear();
     Duplicates(plan);
     Files(plan);
+    Routes(plan);
     Pages(plan);
     Overlaps(plan);
     IpConflicts(plan);
@@ -63,6 +66,22 @@ void CNetworkCheck::Duplicates(const CNetworkPlan& plan) {
         f.text = NodeName(number) + " is listed " + std::to_string(list.size()) + " times (lines";
         for (size_t i = 0; i < list.size(); ++i) f.text += (i ? ", " : " ") + std::to_string(list[i]->entry.line);
         f.text += ")";
+        m_findings.push_back(std::move(f));
+    }
+}
+
+void CNetworkCheck::Routes(const CNetworkPlan& plan) {
+    // A node that cannot be reached as the file says would fail in every run; a write would
+    // write the others and leave the network half changed.
+    for (const auto& n : plan.nodes) {
+        UnitRoute route;
+        route.device = n.device;
+        route.gateway = n.gateway;
+        route.unit = n.unit;
+        const std::string why = route.Refusal();
+        if (why.empty()) continue;
+        NetworkFinding f = Finding(kRoute, true, {n.Number()});
+        f.text = NodeName(n.Number()) + ": " + why;
         m_findings.push_back(std::move(f));
     }
 }

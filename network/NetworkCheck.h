@@ -32,6 +32,7 @@ struct NetworkFinding {
 class CNetworkCheck {
 public:
     static constexpr const char* kFile = "file";
+    static constexpr const char* kRoute = "route";
     static constexpr const char* kPage = "page";
     static constexpr const char* kDuplicateNode = "duplicate-node";
     static constexpr const char* kOverlap = "overlap";
@@ -50,6 +51,7 @@ public:
 private:
     void Duplicates(const CNetworkPlan& plan);
     void Files(const CNetworkPlan& plan);
+    void Routes(const CNetworkPlan& plan);
     void Pages(const CNetworkPlan& plan);
     void Overlaps(const CNetworkPlan& plan);
     void IpConflicts(const CNetworkPlan& plan);

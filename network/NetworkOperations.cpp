@@ -57,6 +57,7 @@ void Take(NetworkNodeResult& r, const UnitResult& unit) {
 }  // namespace
 
 int NetworkRunResult::ExitStatus() const {
+    if (cancelled) return kExitCancelled;
     // The statuses rise with how bad it is: a unit's failure (4) over the link's (3) over a
     // refusal (2) over a difference (1).
     int worst = refusedBy.empty() ? 0 : 2;
@@ -196,7 +197,8 @@ NetworkRunResult CNetworkOperations::Run(NetworkOperation operation, const Progr
         }
         for (int n : seen)
             if (!m_plan.Find(n)) run.unlisted.push_back(n);
-        if (anyRead) {
+        // A cancelled run did not read every unit: what none of them saw says nothing.
+        if (anyRead && !run.cancelled) {
             std::set<int> listed;
             for (const auto& n : m_plan.nodes) listed.insert(n.Number());
             for (int n : listed)
@@ -214,6 +216,7 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
     };
     if (m_cancel) {
         result.outcome = NodeOutcome::Cancelled;
+        result.exitCode = kExitCancelled;
         return finish();
     }
     result.outcome = NodeOutcome::Running;
@@ -276,9 +279,7 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
     }
     case NetworkOperation::Write: {
         // The user agreed once for the whole network before the run.
-        const UnitResult written = WriteUnit(unit, *record, true);
-        Take(result, written);
-        if (written.partialTable) result.text += "; the unit may now hold a partial mapping table";
+        Take(result, WriteUnit(unit, *record, true));
         break;
     }
     case NetworkOperation::Verify:
@@ -309,18 +310,24 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
         // The middleware's own words on why the PLC did not open (it has none once one opened).
         const std::string why = unit.OpenError();
         if (!why.empty()) result.text += " (" + why + ")";
-        // A cancel that stopped the sequence between or during commands, not the unit or the
-        // link; a write stopped after chunks of its table moved keeps its row and its note.
-        const bool partial =
-            operation == NetworkOperation::Write && result.chunksDone > 0 && unit.Comm().StoppedBeforeCommand();
-        if (m_cancel && !partial && unit.Comm().LastFailure().kind == CCommuProcess::FailureKind::None) {
-            NetworkNodeResult cancelled;
-            cancelled.index = result.index;
-            cancelled.node = result.node;
-            cancelled.file = result.file;
-            cancelled.outcome = NodeOutcome::Cancelled;
-            result = cancelled;
+        // A cancel stopped the sequence between or during commands (no fault of the unit or the
+        // link): the node is cancelled; a write that had moved chunks of its table keeps a
+        // failed row that says so.
+        const bool cancelled = m_cancel && unit.Comm().LastFailure().kind == CCommuProcess::FailureKind::None;
+        const bool partial = operation == NetworkOperation::Write && result.chunksDone > 0;
+        if (cancelled) {
+            NetworkNodeResult row;
+            row.index = result.index;
+            row.node = result.node;
+            row.file = result.file;
+            row.outcome = partial ? NodeOutcome::Failed : NodeOutcome::Cancelled;
+            row.exitCode = kExitCancelled;
+            if (partial) row.text = "cancelled";
+            row.chunksDone = result.chunksDone;
+            row.chunksTotal = result.chunksTotal;
+            result = row;
         }
+        if (partial) result.text += "; the unit may now hold a partial mapping table";
     }
     finish();
 }

@@ -40,7 +40,7 @@ struct NetworkNodeResult {
     NodeOutcome outcome = NodeOutcome::Pending;
     // The exit status the single-unit command would end with: 0 done, 1 differences, 2 refused
     // (a page check, an unreadable file, a question answered No), 3 communication failed, 4 the
-    // unit answered with a failure end code.
+    // unit answered with a failure end code, 5 cancelled.
     int exitCode = 0;
     // Failed: the string id of the message that tells why (0 for the tool's own English text),
     // the message's text (UTF-8) and the end code or middleware code it is about ("0x%.4x",
@@ -77,9 +77,9 @@ struct NetworkRunResult {
     std::vector<int> unlisted;
     std::vector<int> unseen;
 
-    // The exit status of the whole run: 0 every node done and matching (for status: the units
-    // see taking part just the nodes the file lists); else the highest of the nodes' (4 over 3
-    // over 2 over 1), and at least 1 when status found unlisted or unseen nodes.
+    // The exit status of the whole run: 5 when it was cancelled; 0 every node done and matching
+    // (for status: the units see taking part just the nodes the file lists); else the highest of
+    // the nodes' (4 over 3 over 2 over 1), and at least 1 when status found unlisted or unseen nodes.
     int ExitStatus() const;
     size_t Count(NodeOutcome outcome) const;
 };

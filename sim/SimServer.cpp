@@ -41,6 +41,8 @@ void CSimServer::HostUnits(uint8_t network, const std::vector<std::pair<int, uns
         if (Unit(network, node)) continue;
         auto unit = std::make_unique<CUnitSimulatorAdapter>();
         unit->Unit().SetUnitNumber(static_cast<int>(n.second));
+        for (const auto& other : nodes)
+            if (other.first >= 1 && other.first <= 254) unit->Unit().SetParticipation(other.first, true);
         AddPlc(network, node, std::move(unit));
     }
 }

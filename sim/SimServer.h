@@ -43,7 +43,8 @@ public:
     // when no PLC is hosted there.
     bool SetPlcFaults(uint8_t network, uint8_t node, const SimFaults& faults);
     // A fresh simulated unit at network:node, at its unit number, for each node not hosted yet:
-    // the units of a network file, each a unit of its own.
+    // the units of a network file, each a unit of its own that sees every one of the nodes
+    // taking part in the data link, as in a network that works.
     void HostUnits(uint8_t network, const std::vector<std::pair<int, unsigned>>& nodes);
     ISimUnit* Unit(uint8_t network, uint8_t node);
     // Runs change on the PLC's unit under the server's lock, so that the unit may be changed or

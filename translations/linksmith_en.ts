@@ -442,6 +442,10 @@
 <context>
     <name>CMonitorDlg</name>
     <message>
+        <source>模擬ユニット接続中 (simulated unit)</source>
+        <translation>Simulated units</translation>
+    </message>
+    <message>
         <source>ﾗｲﾌﾞﾓﾆﾀ</source>
         <translation>Live Monitor</translation>
     </message>

@@ -91,6 +91,12 @@ CMonitorDlg::CMonitorDlg(std::vector<MonitorTarget> targets, IDatagramPeer* simu
     m_paused->hide();
     top->addWidget(m_paused);
     top->addStretch();
+    if (simulated) {
+        // As the main window's status bar says it: these units are not the plant's.
+        auto* pane = new QLabel(tr("模擬ユニット接続中 (simulated unit)"), this);
+        pane->setObjectName("simulatedPane");
+        top->addWidget(pane);
+    }
 
     // The unit's state: data link grid, nodes that take part, lamps and cycle times.
     auto* linkFrame = new QGroupBox(tr("ﾃﾞｰﾀﾘﾝｸｽﾃｰﾀｽ"), this);

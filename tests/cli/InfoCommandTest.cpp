@@ -75,6 +75,23 @@ TEST_F(InfoCommand, BadInputIsRefusedWithStatus2) {
         EXPECT_EQ(err, refusal) << command[0];
         EXPECT_TRUE(out.empty()) << command[0];
     }
+    // A value the route cannot use is refused, never replaced by its default (a mistyped port
+    // would reach whatever unit listens on the default one).
+    const std::string here = "[NET]HOST:127.0.0.1;PORT:" + std::to_string(server.Port()) + ";";
+    const std::pair<std::string, std::string> unusable[] = {
+        {"[NET]HOST:127.0.0.1;PORT:abc;", "the device string has PORT \"abc\", not a number from 1 to 65535"},
+        {"[NET]HOST:127.0.0.1;PORT:99999;", "the device string has PORT \"99999\", not a number from 1 to 65535"},
+        {here + "TMO:soon;", "the device string has TMO \"soon\", not a number from 1 to 3600000"},
+        {here + "[ADDRESS]DNA:0;DA1:300;", "the device string has DA1 \"300\", not a number from 0 to 255"},
+        {here + "LINK:TCP;", "the device string names an unknown LINK \"TCP\""},
+        {"[NET]HOST:;PORT:9600;", "the device string names an empty HOST"},
+        {here + "GATE:1;", "the device string routes through a gateway entry \"1\" that is not given"},
+    };
+    for (const auto& [device, why] : unusable) {
+        EXPECT_EQ(Run({"status", "error", "--device", device, "--json"}), 2) << device;
+        EXPECT_EQ(err, "linksmithctl: " + why + ": " + device + "\n");
+        EXPECT_EQ(nlohmann::json::parse(out)["error"]["text"], why + ": " + device);
+    }
     EXPECT_EQ(sim.Count().requests, 0u);
 }
 

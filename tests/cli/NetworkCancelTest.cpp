@@ -143,8 +143,7 @@ TEST_F(NetworkCancel, InterruptDuringWriteFinishesTheChunkUnderWayAndPrintsEvery
     EXPECT_EQ(ctl.Stop(0), kExitCancelled) << ctl.Errors();
 
     ASSERT_EQ(lines.size(), kNodes.size() + 1) << ctl.Errors();
-    EXPECT_EQ(lines[0].rfind("1\tpress.lsm\tfailed\t", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find(kPartialNote), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0], std::string("1\tpress.lsm\tfailed\t0\tcancelled; ") + kPartialNote + "\texit 5");
     const std::vector<std::string> cancelled = {"2\tline1.lsm\tcancelled", "3\twelder.lsm\tcancelled",
                                                 "4\tpaint.lsm\tcancelled", "5\tinspect.lsm\tcancelled",
                                                 "8\tpanel.lsm\tcancelled", "10\tsupervisor.lsm\tcancelled"};
@@ -176,10 +175,11 @@ TEST_F(NetworkCancel, InterruptDuringWriteWithJsonGivesOneDocumentWithEveryNode)
         EXPECT_EQ(n["node"], kNodes[i].first);
         if (i == 0) {
             EXPECT_EQ(n["result"], "failed") << n.dump();
-            EXPECT_NE(n["text"].get<std::string>().find(kPartialNote), std::string::npos) << n.dump();
+            EXPECT_EQ(n["text"], std::string("cancelled; ") + kPartialNote) << n.dump();
         } else {
             EXPECT_EQ(n["result"], "cancelled") << n.dump();
         }
+        EXPECT_EQ(n["exitCode"], kExitCancelled) << n.dump();
     }
 }
 

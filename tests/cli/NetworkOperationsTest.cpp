@@ -179,8 +179,30 @@ TEST_F(NetworkOperations, WriteIsRefusedAsAWholeWhenCheckFindsAnError) {
     EXPECT_EQ(j["refusedBy"][0]["kind"], "overlap");
     EXPECT_NE(err.find("not written: network check found"), std::string::npos) << err;
 
-    // Without --yes and without a terminal the one question is declined: nothing sent either.
+    // A node that cannot be reached as the file says (here a device string with a port that is
+    // no number) is a check error too: nothing is written to the others either.
+    std::string unreachable = text;
+    const std::string paint = "file = \"paint.lsm\"\n";
+    ASSERT_NE(unreachable.find(paint), std::string::npos);
+    unreachable.replace(unreachable.find(paint), paint.size(), paint + "device = \"[NET]HOST:127.0.0.1;PORT:96OO;\"\n");
+    folder.WriteNet(unreachable);
+    std::string out;
+    EXPECT_EQ(Ctl({"network", "check", folder.net}, &out), 1);
+    EXPECT_NE(out.find("error route: node 4: the device string has PORT \"96OO\", not a number from 1 to 65535: "
+                       "[NET]HOST:127.0.0.1;PORT:96OO;\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Network("write", {"--yes"}, &j, &err), 2);
+    EXPECT_EQ(j["refusedBy"][0]["kind"], "route") << j.dump();
+    EXPECT_EQ(sim.Count().requests, 0u);
+
+    // A gateway for the whole run that cannot be used: one message, not one per node.
     folder.WriteNet(text);
+    EXPECT_EQ(Ctl({"network", "status", folder.net, "--gateway", "[NET]HOST:127.0.0.1;PORT:1;GATE:x;"}, &out, &err), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "linksmithctl: the gateway's device string names a gateway itself: [NET]HOST:127.0.0.1;PORT:1;GATE:x;\n");
+
+    // Without --yes and without a terminal the one question is declined: nothing sent either.
     EXPECT_EQ(Ctl({"network", "write", folder.net, "--gateway", Gateway()}, &text, &err), 2);
     EXPECT_EQ(sim.Count().requests, 0u);
 }
@@ -265,7 +287,7 @@ TEST_F(NetworkOperations, RunnerReportsEveryNodeAndStopsOnCancel) {
         {10, NodeOutcome::Cancelled}};
     EXPECT_EQ(reports, expected);
     EXPECT_EQ(run.Count(NodeOutcome::Cancelled), 4u);
-    EXPECT_EQ(run.ExitStatus(), 1);
+    EXPECT_EQ(run.ExitStatus(), 5) << "a cancelled run, whatever its finished nodes found";
 }
 
 TEST(NetworkOperationsProgram, EveryNodeOnOneUnitSimWithFaultsAimedAtSomeNodes) {
@@ -325,4 +347,16 @@ TEST(NetworkOperationsLease, TwoSpellingsOfOnePlcTakeTurnsAtIt) {
     EXPECT_NE(rows.at(2)["result"], "failed") << out;
     EXPECT_GE(watch.Requests(), 10);
     EXPECT_EQ(watch.Overlaps(), 0) << "both nodes talked to the one unit at once";
+}
+
+// A simulated network (--simulate) is one that works: every unit sees every listed node taking
+// part, so its status is clean, and a write then verify matches.
+TEST(NetworkOperationsSimulated, EveryUnitSeesTheListedNodesAndWritesVerify) {
+    NetworkFolder folder;
+    std::string out;
+    EXPECT_EQ(Ctl({"network", "status", folder.net, "--simulate", "--json"}, &out), 0) << out;
+    const Json j = Json::parse(out);
+    EXPECT_EQ(j["unseen"], Json::array());
+    EXPECT_EQ(j["unlisted"], Json::array());
+    EXPECT_EQ(Rows(j)[3]["participating"], Json({1, 2, 3, 4, 5, 8, 10}));
 }

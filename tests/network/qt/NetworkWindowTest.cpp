@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "app/qt/LinkSmithDlg.h"
+#include "model/FileIo.h"
 #include "monitor/qt/MonitorDlg.h"
 #include "network/NetworkPlan.h"
 #include "sim/SimServer.h"
@@ -396,8 +397,74 @@ TEST_F(NetworkWindowTest, ASimulatedSessionSendsNothingWhereTheNetworkFilesDevic
             return true;
         },
         10000));
+    EXPECT_TRUE(monitor->findChild<QLabel*>("simulatedPane") != nullptr) << "the monitor says it is simulated";
     bool failed = false;
     EXPECT_FALSE(plant.WaitReadable(std::chrono::milliseconds(0), &failed)) << "a simulated session reached the plant";
+}
+
+// Cancel during write all stops a node between two chunks of its mapping table: its row says
+// the unit may now hold a partial table instead of reading as merely cancelled.
+TEST_F(NetworkWindowTest, CancelPartWayThroughAWriteSaysTheUnitMayHoldAPartialTable) {
+    net.Change("press.lsm", [](SettingsImage& pc) { pc.mappingTableMethod = 1; });
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(net.net, text));
+    const std::string press = "file = \"press.lsm\"\n";
+    text.replace(text.find(press), press.size(), press + "device = \"[NET]FRAME:24;\"\n");
+    net.WriteNet(text);
+    ASSERT_TRUE(Start({"--network", net.net}));
+    CSimServer sim;
+    SimulateUnits(sim);
+    SimFaults slow;
+    slow.delayFraction = 1;
+    slow.delay = std::chrono::milliseconds(60);
+    ASSERT_TRUE(sim.SetPlcFaults(1, 1, slow));
+    Find<QPushButton>("writeAllButton")->click();
+    ASSERT_TRUE(Network()->Running());
+    // Once the unit has taken its first chunk, more are to come.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(0, CNetworkDlg::kResultColumn).startsWith(QString::fromUtf8("実行中 1/")); }, 10000))
+        << Cell(0, CNetworkDlg::kResultColumn).toStdString();
+    Find<QPushButton>("cancelButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!Network()->Running(), 30000);
+    EXPECT_EQ(Network()->LastRun().nodes[0].outcome, NodeOutcome::Failed);
+    EXPECT_EQ(Cell(0, CNetworkDlg::kResultColumn),
+              QString::fromUtf8("失敗: cancelled; the unit may now hold a partial mapping table"));
+}
+
+// Nodes that reach one unit (one PLC named by several nodes) are read one after another by the
+// monitor: it is not paused, as nothing else uses the unit.
+TEST_F(NetworkWindowTest, MonitorReadsNodesThatShareAUnitInTurnWithoutPausing) {
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(net.net, text));
+    for (const char* file : {"file = \"line1.lsm\"\n", "file = \"welder.lsm\"\n"}) {
+        const std::string f = file;
+        text.replace(text.find(f), f.size(), f + "device = \"[ADDRESS]DNA:1;DA1:1;\"\n");
+    }
+    net.WriteNet(text);
+    ASSERT_TRUE(Start({"--network", net.net}));
+    CSimServer sim;
+    SimulateUnits(sim);
+    SimFaults slow;
+    slow.delayFraction = 1;
+    slow.delay = std::chrono::milliseconds(30);
+    ASSERT_TRUE(sim.SetPlcFaults(1, 1, slow));
+    OverlapWatch watch(sim);
+    Network()->operationOptions.simulatedPeer = &watch;
+    Find<QPushButton>("monitorButton")->click();
+    CMonitorDlg* monitor = Network()->Monitor();
+    ASSERT_NE(monitor, nullptr);
+    const auto stop = qScopeGuard([monitor] { monitor->close(); });
+    auto* paused = monitor->findChild<QLabel*>("monitorPaused");
+    bool sawPaused = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            sawPaused = sawPaused || paused->isVisible();
+            return monitor->Rounds() >= 3;
+        },
+        15000));
+    EXPECT_FALSE(sawPaused);
+    EXPECT_EQ(watch.Overlaps(), 0) << "two of the monitor's reads talked to the one unit at once";
+    const CMonitorLog& log = monitor->Log();
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(log.LastGood(i).has_value()) << log.Target(i).label;
 }
 
 // The monitor button watches every unit of the network side by side, each row reading its own
