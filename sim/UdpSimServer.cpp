@@ -46,14 +46,17 @@ void CUdpSimServer::Run() {
         for (;;) {
             CUdpSocket::Peer from;
             size_t n = 0;
-            if (m_socket.Receive(buffer.data(), buffer.size(), &n, &from) != CUdpSocket::Received::Datagram) break;
+            Clock::time_point arrived;
+            if (m_socket.Receive(buffer.data(), buffer.size(), &n, &from, &arrived) != CUdpSocket::Received::Datagram)
+                break;
             if (m_log) m_log(false, buffer.data(), n);
             std::vector<IDatagramPeer::Scheduled> replies;
             m_peer.Deliver(std::vector<uint8_t>(buffer.begin(), buffer.begin() + n), &replies);
-            Clock::time_point at = Clock::now();
-            for (auto& r : replies) queue.push({at + r.delay, made++, from, std::move(r.bytes)});
+            // A unit's processing time runs from the request's arrival, as with a unit of its own:
+            // the time the request waited here behind other PLCs' requests is not added to it.
+            for (auto& r : replies) queue.push({arrived + r.delay, made++, from, std::move(r.bytes)});
             // Replies due now go out before more requests are taken.
-            if (!queue.empty() && queue.top().due <= at) break;
+            if (!queue.empty() && queue.top().due <= Clock::now()) break;
         }
     }
 }

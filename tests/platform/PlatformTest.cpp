@@ -132,6 +132,27 @@ TEST(PlatformUdp, DatagramsGoBothWaysOverIpv4AndIpv6) {
     }
 }
 
+TEST(PlatformUdp, ArrivalTimeLiesBetweenTheSendAndTheReceive) {
+    CUdpSocket server, client;
+    std::string error;
+    ASSERT_TRUE(server.Bind("127.0.0.1", 0, &error)) << error;
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.LocalPort(), &error)) << error;
+    const auto beforeSend = std::chrono::steady_clock::now();
+    const uint8_t request[] = {1};
+    ASSERT_TRUE(client.Send(request, sizeof request, &error)) << error;
+    bool failed = true;
+    ASSERT_TRUE(server.WaitReadable(std::chrono::seconds(5), &failed));
+    uint8_t buffer[16];
+    size_t n = 0;
+    CUdpSocket::Peer from;
+    std::chrono::steady_clock::time_point arrived{};
+    ASSERT_EQ(server.Receive(buffer, sizeof buffer, &n, &from, &arrived), CUdpSocket::Received::Datagram);
+    const auto afterReceive = std::chrono::steady_clock::now();
+    // On the steady clock (where the system notes it, on another clock first).
+    EXPECT_GE(arrived, beforeSend);
+    EXPECT_LE(arrived, afterReceive);
+}
+
 TEST(PlatformUdp, SilenceAndAnUnreachablePortAreNothingToReadNotAFailure) {
     CUdpSocket gone;
     std::string error;
