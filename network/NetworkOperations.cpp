@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -179,24 +182,66 @@ NetworkRunResult CNetworkOperations::Run(NetworkOperation operation, const Progr
     auto worker = [&] {
         for (size_t i = next++; i < count; i = next++) RunNode(operation, run.nodes[i], progress);
     };
-    // Every thread first starts up to two more and joins them at the end: the threads of a large
-    // run are up in a few steps, not one after another behind the nodes already working.
-    std::function<void(size_t)> start = [&](size_t t) {
-        std::thread children[2];
-        for (size_t c = 0; c < 2; ++c) {
-            if (2 * t + 1 + c >= jobs) break;
+    // The nodes run on threads 1..jobs. This thread only starts the first two and then joins
+    // each thread as soon as it is done, so no thread's end waits for another's and the run
+    // ends right after its last node, not after a chain of joins.
+    constexpr unsigned char kStored = 1, kDone = 2;
+    std::vector<std::thread> threads(jobs + 1);
+    std::vector<unsigned char> state(jobs + 1, 0);
+    std::vector<size_t> joinable;  // stored and done
+    size_t started = 0;
+    std::mutex mutex;
+    std::condition_variable done;
+    auto mark = [&](size_t t, unsigned char bit) {  // under mutex
+        state[t] |= bit;
+        if (state[t] != (kStored | kDone)) return;
+        joinable.push_back(t);
+        done.notify_one();
+    };
+    std::function<void(size_t)> body;
+    // Every thread first starts up to two more: the threads of a large run are up in a few
+    // steps, not one after another behind the nodes already working.
+    auto startChildren = [&](size_t t) {
+        for (size_t c = 2 * t + 1; c <= std::min(2 * t + 2, jobs); ++c) {
+            std::thread child;
             // Short of threads (a system limit): the threads there are take the other nodes.
             try {
-                children[c] = std::thread(start, 2 * t + 1 + c);
+                child = std::thread(body, c);
             } catch (const std::system_error&) {
                 break;
             }
+            std::lock_guard<std::mutex> lock(mutex);
+            threads[c] = std::move(child);
+            ++started;
+            mark(c, kStored);
         }
-        worker();
-        for (auto& child : children)
-            if (child.joinable()) child.join();
     };
-    if (jobs > 0) start(0);
+    body = [&](size_t t) {
+        startChildren(t);
+        worker();
+        std::lock_guard<std::mutex> lock(mutex);
+        mark(t, kDone);
+    };
+    startChildren(0);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (started == 0) {
+            // Not one thread could be started: this one works through the nodes.
+            lock.unlock();
+            worker();
+            lock.lock();
+        }
+        // Every thread starts its children before its nodes, so once as many threads are joined
+        // as were started, none is left to start more.
+        for (size_t joined = 0; joined < started; ++joined) {
+            done.wait(lock, [&] { return !joinable.empty(); });
+            const size_t t = joinable.back();
+            joinable.pop_back();
+            lock.unlock();
+            threads[t].join();
+            lock.lock();
+        }
+    }
     run.cancelled = m_cancel;
 
     if (operation == NetworkOperation::Status) {

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <map>
+#include <thread>
 
 #include "model/Messages.h"
 #include "network/NetworkOperations.h"
@@ -253,6 +255,33 @@ TEST_F(NetworkOperations, RunnerReportsEveryNodeAndStopsOnCancel) {
     EXPECT_EQ(reports, expected);
     EXPECT_EQ(run.Count(NodeOutcome::Cancelled), 4u);
     EXPECT_EQ(run.ExitStatus(), 1);
+}
+
+TEST_F(NetworkOperations, EveryJobCountRunsEveryNodeOnceOnThreadsOfItsOwn) {
+    // However many nodes at once (more than there are, too), each node starts and ends once, on
+    // a thread other than the caller's, and the run returns with every row filled in.
+    CNetworkPlan plan;
+    ASSERT_TRUE(plan.Load(folder.net));
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int jobs : {0, 1, 2, 3, 6, 7, 20}) {
+        NetworkOperationOptions options;
+        options.gateway = Gateway();
+        options.jobs = jobs;
+        CNetworkOperations operations(plan, options);
+        std::map<int, int> starts, ends;
+        bool onCaller = false;
+        const NetworkRunResult run = operations.Run(NetworkOperation::Status, [&](const NetworkNodeResult& r) {
+            ++(r.outcome == NodeOutcome::Running ? starts : ends)[r.node];
+            onCaller = onCaller || std::this_thread::get_id() == caller;
+        });
+        EXPECT_FALSE(onCaller) << jobs;
+        ASSERT_EQ(run.nodes.size(), kNodes.size());
+        for (const auto& [node, unit] : kNodes) {
+            EXPECT_EQ(starts[node], 1) << node << " with " << jobs;
+            EXPECT_EQ(ends[node], 1) << node << " with " << jobs;
+        }
+        for (const auto& r : run.nodes) EXPECT_EQ(r.outcome, NodeOutcome::Done) << r.node << " with " << jobs;
+    }
 }
 
 TEST(NetworkOperationsProgram, EveryNodeOnOneUnitSimWithFaultsAimedAtSomeNodes) {
