@@ -9,8 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <system_error>
-#include <thread>
 
 #include "workflow/TransferWorkflow.h"
 #include "comm/Clock.h"
@@ -22,10 +20,14 @@
 #include "model/Messages.h"
 #include "model/SettingsFile.h"
 #include "network/NetworkPlan.h"
+#include "platform/ThreadGroup.h"
 #include "workflow/FileTransferHost.h"
 
 namespace {
 constexpr int kAskWrite = 32941;
+// A node's sequence takes some 25 KB of stack; a Windows thread's default leaves room for the
+// progress and question callbacks and for name lookups.
+constexpr size_t kNodeStack = 1 << 20;
 
 // One node's messages: kept rather than shown, the last one tells why a sequence stopped. The
 // write confirmation was asked once for the whole network; every other question goes to the
@@ -182,38 +184,32 @@ NetworkRunResult CNetworkOperations::Run(NetworkOperation operation, const Progr
     auto worker = [&] {
         for (size_t i = next++; i < count; i = next++) RunNode(operation, run.nodes[i], progress);
     };
-    // The nodes run on threads 1..jobs. This thread only starts the first two and then joins
-    // each thread as soon as it is done, so no thread's end waits for another's and the run
-    // ends right after its last node, not after a chain of joins.
-    constexpr unsigned char kStored = 1, kDone = 2;
-    std::vector<std::thread> threads(jobs + 1);
+    // The nodes run on threads 1..jobs, each of which first starts up to two more: the threads
+    // of a large run are up in a few steps, not one after another behind the nodes already
+    // working. This thread joins each one as soon as it is done, in the order they end (the
+    // first to end has most likely exited), so the run ends right after its last node; the
+    // group's stacks keep a thread's end short (see CThreadGroup).
     std::vector<unsigned char> state(jobs + 1, 0);
-    std::vector<size_t> joinable;  // stored and done
+    constexpr unsigned char kStarted = 1, kDone = 2;
+    std::vector<size_t> joinable;  // started and done, in the order they ended
     size_t started = 0;
     std::mutex mutex;
-    std::condition_variable done;
+    std::condition_variable ended;
     auto mark = [&](size_t t, unsigned char bit) {  // under mutex
         state[t] |= bit;
-        if (state[t] != (kStored | kDone)) return;
+        if (state[t] != (kStarted | kDone)) return;
         joinable.push_back(t);
-        done.notify_one();
+        ended.notify_one();
     };
     std::function<void(size_t)> body;
-    // Every thread first starts up to two more: the threads of a large run are up in a few
-    // steps, not one after another behind the nodes already working.
+    CThreadGroup threads(jobs, kNodeStack);  // last, so it is gone before what its threads use
     auto startChildren = [&](size_t t) {
         for (size_t c = 2 * t + 1; c <= std::min(2 * t + 2, jobs); ++c) {
-            std::thread child;
             // Short of threads (a system limit): the threads there are take the other nodes.
-            try {
-                child = std::thread(body, c);
-            } catch (const std::system_error&) {
-                break;
-            }
+            if (!threads.Start(c - 1, [&body, c] { body(c); })) break;
             std::lock_guard<std::mutex> lock(mutex);
-            threads[c] = std::move(child);
             ++started;
-            mark(c, kStored);
+            mark(c, kStarted);
         }
     };
     body = [&](size_t t) {
@@ -234,11 +230,10 @@ NetworkRunResult CNetworkOperations::Run(NetworkOperation operation, const Progr
         // Every thread starts its children before its nodes, so once as many threads are joined
         // as were started, none is left to start more.
         for (size_t joined = 0; joined < started; ++joined) {
-            done.wait(lock, [&] { return !joinable.empty(); });
-            const size_t t = joinable.back();
-            joinable.pop_back();
+            ended.wait(lock, [&] { return joined < joinable.size(); });
+            const size_t t = joinable[joined];
             lock.unlock();
-            threads[t].join();
+            threads.Join(t - 1);
             lock.lock();
         }
     }

@@ -1,0 +1,77 @@
+#include "platform/ThreadGroup.h"
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
+
+struct CThreadGroup::Slots {
+    std::vector<pthread_t> threads;
+    std::vector<char> running;  // started and not joined (char: slots are written side by side)
+    size_t page = 0;
+    size_t stackBytes = 0;      // per slot, guard page included
+    char* stacks = nullptr;     // null: stacks of the system's own making, one by one
+    size_t mapped = 0;
+};
+
+namespace {
+void* RunWork(void* work) {
+    std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(work));
+    (*owned)();
+    return nullptr;
+}
+}  // namespace
+
+CThreadGroup::CThreadGroup(size_t capacity, size_t stackBytes) : m_slots(std::make_unique<Slots>()) {
+    Slots& s = *m_slots;
+    s.threads.resize(capacity);
+    s.running.assign(capacity, 0);
+    s.page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t least = static_cast<size_t>(PTHREAD_STACK_MIN);
+    s.stackBytes = ((stackBytes < least ? least : stackBytes) + s.page - 1) / s.page * s.page + s.page;
+    if (capacity == 0) return;
+    // Reserved, not committed: only the pages a thread touches take memory.
+    void* block = mmap(nullptr, capacity * s.stackBytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (block == MAP_FAILED) return;  // short of address space
+    s.stacks = static_cast<char*>(block);
+    s.mapped = capacity * s.stackBytes;
+}
+
+CThreadGroup::~CThreadGroup() {
+    for (size_t slot = 0; slot < m_slots->threads.size(); ++slot) Join(slot);
+    if (m_slots->stacks) munmap(m_slots->stacks, m_slots->mapped);
+}
+
+bool CThreadGroup::Start(size_t slot, std::function<void()> work) {
+    Slots& s = *m_slots;
+    if (slot >= s.threads.size() || s.running[slot]) return false;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    bool ready = true;
+    if (s.stacks) {
+        // The guard page at the bottom: an overflow faults rather than runs into the next stack.
+        char* bottom = s.stacks + slot * s.stackBytes;
+        ready = mprotect(bottom, s.page, PROT_NONE) == 0 &&
+                pthread_attr_setstack(&attributes, bottom + s.page, s.stackBytes - s.page) == 0;
+    } else {
+        ready = pthread_attr_setstacksize(&attributes, s.stackBytes - s.page) == 0;
+    }
+    auto* owned = new std::function<void()>(std::move(work));
+    ready = ready && pthread_create(&s.threads[slot], &attributes, RunWork, owned) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!ready) {
+        delete owned;
+        return false;
+    }
+    s.running[slot] = 1;
+    return true;
+}
+
+void CThreadGroup::Join(size_t slot) {
+    Slots& s = *m_slots;
+    if (slot >= s.threads.size() || !s.running[slot]) return;
+    pthread_join(s.threads[slot], nullptr);
+    s.running[slot] = 0;
+}
