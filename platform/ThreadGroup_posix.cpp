@@ -6,6 +6,10 @@
 
 #include <vector>
 
+#ifndef MADV_GUARD_INSTALL
+#define MADV_GUARD_INSTALL 102  // Linux 6.13 and later; older kernels refuse it
+#endif
+
 struct CThreadGroup::Slots {
     std::vector<pthread_t> threads;
     std::vector<char> running;  // started and not joined (char: slots are written side by side)
@@ -13,6 +17,7 @@ struct CThreadGroup::Slots {
     size_t stackBytes = 0;      // per slot, guard page included
     char* stacks = nullptr;     // null: stacks of the system's own making, one by one
     size_t mapped = 0;
+    bool guardsMade = false;    // every slot's guard page is there already
 };
 
 namespace {
@@ -37,6 +42,18 @@ CThreadGroup::CThreadGroup(size_t capacity, size_t stackBytes) : m_slots(std::ma
     if (block == MAP_FAILED) return;  // short of address space
     s.stacks = static_cast<char*>(block);
     s.mapped = capacity * s.stackBytes;
+    // A guard page marked in the page tables (Linux 6.13 on) costs little as each thread starts.
+    // Else each is a protected mapping of its own, all made now: made as the threads start, each
+    // would wait for the running threads' page faults (and they for it), two per cent of a network
+    // run of a few hundred threads.
+    if (madvise(s.stacks, s.page, MADV_GUARD_INSTALL) == 0) return;
+    for (size_t slot = 0; slot < capacity; ++slot)
+        if (mprotect(s.stacks + slot * s.stackBytes, s.page, PROT_NONE) != 0) {
+            munmap(block, s.mapped);  // short of mappings: the system's stacks then
+            s.stacks = nullptr;
+            return;
+        }
+    s.guardsMade = true;
 }
 
 CThreadGroup::~CThreadGroup() {
@@ -53,7 +70,7 @@ bool CThreadGroup::Start(size_t slot, std::function<void()> work) {
     if (s.stacks) {
         // The guard page at the bottom: an overflow faults rather than runs into the next stack.
         char* bottom = s.stacks + slot * s.stackBytes;
-        ready = mprotect(bottom, s.page, PROT_NONE) == 0 &&
+        ready = (s.guardsMade || madvise(bottom, s.page, MADV_GUARD_INSTALL) == 0) &&
                 pthread_attr_setstack(&attributes, bottom + s.page, s.stackBytes - s.page) == 0;
     } else {
         ready = pthread_attr_setstacksize(&attributes, s.stackBytes - s.page) == 0;
