@@ -64,21 +64,26 @@ CThreadGroup::~CThreadGroup() {
 bool CThreadGroup::Start(size_t slot, std::function<void()> work) {
     Slots& s = *m_slots;
     if (slot >= s.threads.size() || s.running[slot]) return false;
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) return false;
-    bool ready = true;
-    if (s.stacks) {
-        // The guard page at the bottom: an overflow faults rather than runs into the next stack.
-        char* bottom = s.stacks + slot * s.stackBytes;
-        ready = (s.guardsMade || madvise(bottom, s.page, MADV_GUARD_INSTALL) == 0) &&
-                pthread_attr_setstack(&attributes, bottom + s.page, s.stackBytes - s.page) == 0;
-    } else {
-        ready = pthread_attr_setstacksize(&attributes, s.stackBytes - s.page) == 0;
-    }
     auto* owned = new std::function<void()>(std::move(work));
-    ready = ready && pthread_create(&s.threads[slot], &attributes, RunWork, owned) == 0;
-    pthread_attr_destroy(&attributes);
-    if (!ready) {
+    // On the group's stack, else (no mapping, or a sanitizer that wants more of a thread's stack
+    // for itself than the slot has) on one of the system's.
+    auto create = [&](bool onGroupStack) {
+        pthread_attr_t attributes;
+        if (pthread_attr_init(&attributes) != 0) return false;
+        bool ready;
+        if (onGroupStack) {
+            // The guard page at the bottom: an overflow faults rather than runs into the next stack.
+            char* bottom = s.stacks + slot * s.stackBytes;
+            ready = (s.guardsMade || madvise(bottom, s.page, MADV_GUARD_INSTALL) == 0) &&
+                    pthread_attr_setstack(&attributes, bottom + s.page, s.stackBytes - s.page) == 0;
+        } else {
+            ready = pthread_attr_setstacksize(&attributes, s.stackBytes - s.page) == 0;
+        }
+        ready = ready && pthread_create(&s.threads[slot], &attributes, RunWork, owned) == 0;
+        pthread_attr_destroy(&attributes);
+        return ready;
+    };
+    if (!(s.stacks && create(true)) && !create(false)) {
         delete owned;
         return false;
     }

@@ -252,7 +252,7 @@ TEST(PlatformTime, LocalTimeAndItsOffsetFromUtcAgree) {
 TEST(PlatformThreads, ThreadsStartOtherSlotsAndEachRunsOnce) {
     // As a network run starts them: each thread first starts two more, the caller joins them all.
     constexpr size_t kThreads = 40;
-    CThreadGroup group(kThreads, 256 * 1024);
+    CThreadGroup group(kThreads, 1 << 20);
     std::vector<std::atomic<int>> runs(kThreads);
     std::vector<std::atomic<bool>> startedOk(kThreads);
     std::function<void(size_t)> body = [&](size_t t) {
