@@ -7,7 +7,7 @@
 // The operations on every unit: 254 simulated units on one linksmith-unitsim over loopback UDP,
 // each answering every command after 20 ms. The units work side by side, so the floor of a
 // network verify or read is the longest single node's command sequence times 20 ms; the counter
-// ratio_vs_floor is the wall time over that floor (target: 1.3 or less with every node at once),
+// ratio_vs_floor is the wall time over that floor (target: 1.15 or less with every node at once),
 // measured beside --jobs 1, with the peak memory of this process (the client side). A read saves
 // every file with a flush to the disk before its rename; the floor has no room for that, so the
 // read is measured into a folder in memory (/dev/shm) and, apart, into one on the disk.

@@ -12,12 +12,14 @@ bool CUdpTransport::Send(const std::vector<uint8_t>& datagram, std::string* erro
 
 ITransport::Receive CUdpTransport::ReceiveUntil(std::vector<uint8_t>* datagram, IClock::TimePoint deadline) {
     if (!m_socket.IsOpen()) return Receive::Failed;
-    uint8_t buffer[65536];
+    // Left uninitialised: only the pages a datagram lands on are ever touched.
+    if (!m_buffer) m_buffer.reset(new uint8_t[kLargest]);
+    uint8_t* const buffer = m_buffer.get();
     for (;;) {
         // The reply is often in already: take it before waiting, one system call less. An ICMP
         // "port unreachable" from an earlier send reads as nothing; keep waiting for the time-out.
         size_t length = 0;
-        switch (m_socket.Receive(buffer, sizeof buffer, &length, nullptr)) {
+        switch (m_socket.Receive(buffer, kLargest, &length, nullptr)) {
         case CUdpSocket::Received::Datagram:
             datagram->assign(buffer, buffer + length);
             return Receive::Datagram;

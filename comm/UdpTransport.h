@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "comm/Transport.h"
 #include "platform/UdpSocket.h"
 
@@ -15,6 +17,11 @@ public:
     std::string Endpoint() const override { return "udp " + m_socket.PeerName(); }
 
 private:
+    // Room for the largest datagram, taken on the first receive. Not on the stack, where 64 KB
+    // would put the wait's frames that far below the rest and make it most of what a network
+    // run's few hundred threads each need of their stacks.
+    static constexpr size_t kLargest = 65536;
     IClock& m_clock;
     CUdpSocket m_socket;
+    std::unique_ptr<uint8_t[]> m_buffer;
 };

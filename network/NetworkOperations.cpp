@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <system_error>
-#include <thread>
 
 #include "comm/CommuProcess.h"
 #include "comm/DeviceCatalog.h"
@@ -16,9 +18,14 @@
 #include "comm/UnitSession.h"
 #include "model/Messages.h"
 #include "network/NetworkPlan.h"
+#include "platform/ThreadGroup.h"
 #include "workflow/UnitOperations.h"
 
 namespace {
+// A node's sequence takes some 25 KB of stack; a Windows thread's default leaves room for the
+// progress and question callbacks and for name lookups.
+constexpr size_t kNodeStack = 1 << 20;
+
 // One node's messages are kept rather than shown (the session keeps the last one, which tells
 // why a sequence stopped); its questions go to the run's ask callback, one at a time.
 class CNodePrompter : public IPrompter {
@@ -158,6 +165,8 @@ NetworkRunResult CNetworkOperations::Run(NetworkOperation operation, const Progr
                              .u8string();
             m_readTargets[i] = target;
         }
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::u8path(m_options.outDir), ec);
     }
 
     m_catalogFile = CDeviceCatalog::InstalledPath();
@@ -168,24 +177,59 @@ NetworkRunResult CNetworkOperations::Run(NetworkOperation operation, const Progr
     auto worker = [&] {
         for (size_t i = next++; i < count; i = next++) RunNode(operation, run.nodes[i], progress);
     };
-    // Every thread first starts up to two more and joins them at the end: the threads of a large
-    // run are up in a few steps, not one after another behind the nodes already working.
-    std::function<void(size_t)> start = [&](size_t t) {
-        std::thread children[2];
-        for (size_t c = 0; c < 2; ++c) {
-            if (2 * t + 1 + c >= jobs) break;
-            // Short of threads (a system limit): the threads there are take the other nodes.
-            try {
-                children[c] = std::thread(start, 2 * t + 1 + c);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        worker();
-        for (auto& child : children)
-            if (child.joinable()) child.join();
+    // The nodes run on threads 1..jobs, each of which first starts up to two more: the threads
+    // of a large run are up in a few steps, not one after another behind the nodes already
+    // working. This thread joins each one as soon as it is done, in the order they end (the
+    // first to end has most likely exited), so the run ends right after its last node; the
+    // group's stacks keep a thread's end short (see CThreadGroup).
+    std::vector<unsigned char> state(jobs + 1, 0);
+    constexpr unsigned char kStarted = 1, kDone = 2;
+    std::vector<size_t> joinable;  // started and done, in the order they ended
+    size_t started = 0;
+    std::mutex mutex;
+    std::condition_variable ended;
+    auto mark = [&](size_t t, unsigned char bit) {  // under mutex
+        state[t] |= bit;
+        if (state[t] != (kStarted | kDone)) return;
+        joinable.push_back(t);
+        ended.notify_one();
     };
-    if (jobs > 0) start(0);
+    std::function<void(size_t)> body;
+    CThreadGroup threads(jobs, kNodeStack);  // last, so it is gone before what its threads use
+    auto startChildren = [&](size_t t) {
+        for (size_t c = 2 * t + 1; c <= std::min(2 * t + 2, jobs); ++c) {
+            // Short of threads (a system limit): the threads there are take the other nodes.
+            if (!threads.Start(c - 1, [&body, c] { body(c); })) break;
+            std::lock_guard<std::mutex> lock(mutex);
+            ++started;
+            mark(c, kStarted);
+        }
+    };
+    body = [&](size_t t) {
+        startChildren(t);
+        worker();
+        std::lock_guard<std::mutex> lock(mutex);
+        mark(t, kDone);
+    };
+    startChildren(0);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (started == 0) {
+            // Not one thread could be started: this one works through the nodes.
+            lock.unlock();
+            worker();
+            lock.lock();
+        }
+        // Every thread starts its children before its nodes, so once as many threads are joined
+        // as were started, none is left to start more.
+        for (size_t joined = 0; joined < started; ++joined) {
+            ended.wait(lock, [&] { return joined < joinable.size(); });
+            const size_t t = joinable[joined];
+            lock.unlock();
+            threads.Join(t - 1);
+            lock.lock();
+        }
+    }
     run.cancelled = m_cancel;
 
     if (operation == NetworkOperation::Status) {
@@ -254,8 +298,10 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
     else
         session.stopBeforeCommand = [this] { return m_cancel.load(); };
 
-    // Its own copy: the workflow stores into the record, and the plan stays as it was read.
-    auto record = std::make_unique<CUnitSettings>(*node.record);
+    // Its own copy: the workflow stores into the record, and the plan stays as it was read. A
+    // read starts from a fresh record, as a read into a new file does.
+    auto record = operation == NetworkOperation::Read ? std::make_unique<CUnitSettings>()
+                                                      : std::make_unique<CUnitSettings>(*node.record);
     CNodePrompter prompter([this, &result](int id, const std::vector<std::string>& inserts, PromptButtons buttons) {
         std::lock_guard<std::mutex> lock(m_askMutex);
         if (m_options.ask) return m_options.ask(result, id, inserts, buttons);
@@ -270,8 +316,6 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
 
     switch (operation) {
     case NetworkOperation::Read: {
-        // A fresh record, as a read into a new file starts from one.
-        *record = CUnitSettings();
         const UnitResult read = ReadUnit(unit, *record, m_readTargets[result.index]);
         Take(result, read);
         if (read.outcome == UnitOutcome::Done) result.outFile = m_readTargets[result.index];

@@ -23,7 +23,8 @@ public:
     // Connected to one endpoint: datagrams from elsewhere never reach it. host: a name or an
     // IPv4/IPv6 literal (without brackets).
     bool Connect(const std::string& host, uint16_t port, std::string* error);
-    // Bound to a local address; port 0 takes a free port (LocalPort tells which).
+    // Bound to a local address; port 0 takes a free port (LocalPort tells which). A bound socket
+    // serves requests, so it notes when each datagram arrived (see Receive).
     bool Bind(const std::string& host, uint16_t port, std::string* error);
     bool IsOpen() const;
     uint16_t LocalPort() const;
@@ -33,8 +34,11 @@ public:
     bool Send(const uint8_t* data, size_t size, std::string* error);
     bool SendTo(const uint8_t* data, size_t size, const Peer& to);
     // Takes one waiting datagram without waiting. Nothing also after an ICMP "port unreachable"
-    // answering an earlier send: the caller keeps waiting for its own time-out.
-    Received Receive(uint8_t* buffer, size_t capacity, size_t* length, Peer* from);
+    // answering an earlier send: the caller keeps waiting for its own time-out. arrived, when
+    // given: when the datagram reached a bound socket, as the system noted it, which may be well
+    // before this call; where the system notes no time, the time of this call.
+    Received Receive(uint8_t* buffer, size_t capacity, size_t* length, Peer* from,
+                     std::chrono::steady_clock::time_point* arrived = nullptr);
     // True when a datagram is waiting or arrives within the time (0: just look). failed is set
     // when the wait itself failed; a wait interrupted by a signal only returns false.
     bool WaitReadable(std::chrono::nanoseconds time, bool* failed);

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,9 @@ bool CUdpSocket::Bind(const std::string& host, uint16_t port, std::string* error
         // Room for a request from every PLC's client at once; the system caps it at its maximum.
         int room = 4 << 20;
         setsockopt(s, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+        // The arrival time of each datagram, for Receive; without it, the time it is taken.
+        int on = 1;
+        setsockopt(s, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
         return true;
     };
     m_handle = OpenFirst(host, port, true, bindAndSize, &problem, &unresolved);
@@ -125,19 +129,51 @@ bool CUdpSocket::SendTo(const uint8_t* data, size_t size, const Peer& to) {
                     to.length) == static_cast<ssize_t>(size);
 }
 
-CUdpSocket::Received CUdpSocket::Receive(uint8_t* buffer, size_t capacity, size_t* length, Peer* from) {
+namespace {
+// A time the system stamped on CLOCK_REALTIME, on the steady clock: the age the stamp has now,
+// back from now (read second, so the result is never before the true time). A stamp ahead of
+// now (the wall clock was set back meanwhile) counts as now.
+std::chrono::steady_clock::time_point SteadyFromWall(const timespec& stamp) {
+    timespec wallNow{};
+    clock_gettime(CLOCK_REALTIME, &wallNow);
+    const auto steadyNow = std::chrono::steady_clock::now();
+    const long long age = (static_cast<long long>(wallNow.tv_sec) - stamp.tv_sec) * 1000000000LL +
+                          (wallNow.tv_nsec - stamp.tv_nsec);
+    return age > 0 ? steadyNow - std::chrono::nanoseconds(age) : steadyNow;
+}
+}  // namespace
+
+CUdpSocket::Received CUdpSocket::Receive(uint8_t* buffer, size_t capacity, size_t* length, Peer* from,
+                                         std::chrono::steady_clock::time_point* arrived) {
     if (m_handle < 0) return Received::Failed;
     for (;;) {
         sockaddr_storage sender{};
-        socklen_t senderLength = sizeof sender;
-        const ssize_t n = ::recvfrom(static_cast<int>(m_handle), buffer, capacity, MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr*>(&sender), &senderLength);
+        iovec data{buffer, capacity};
+        alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message{};
+        message.msg_name = &sender;
+        message.msg_namelen = sizeof sender;
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = arrived ? control : nullptr;
+        message.msg_controllen = arrived ? sizeof control : 0;
+        const ssize_t n = ::recvmsg(static_cast<int>(m_handle), &message, MSG_DONTWAIT);
         if (n >= 0) {
             *length = static_cast<size_t>(n);
             if (from) {
+                const socklen_t senderLength = message.msg_namelen;
                 const size_t kept = senderLength < sizeof from->bytes ? senderLength : sizeof from->bytes;
                 std::memcpy(from->bytes, &sender, kept);
                 from->length = senderLength;
+            }
+            if (arrived) {
+                *arrived = std::chrono::steady_clock::now();
+                for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+                    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+                    timespec stamp{};
+                    std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+                    *arrived = SteadyFromWall(stamp);
+                }
             }
             return Received::Datagram;
         }

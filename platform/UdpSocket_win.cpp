@@ -165,7 +165,8 @@ bool CUdpSocket::SendTo(const uint8_t* data, size_t size, const Peer& to) {
                     reinterpret_cast<const sockaddr*>(to.bytes), static_cast<int>(to.length)) == static_cast<int>(size);
 }
 
-CUdpSocket::Received CUdpSocket::Receive(uint8_t* buffer, size_t capacity, size_t* length, Peer* from) {
+CUdpSocket::Received CUdpSocket::Receive(uint8_t* buffer, size_t capacity, size_t* length, Peer* from,
+                                         std::chrono::steady_clock::time_point* arrived) {
     if (m_handle == -1) return Received::Failed;
     sockaddr_storage sender{};
     int senderLength = sizeof sender;
@@ -177,6 +178,8 @@ CUdpSocket::Received CUdpSocket::Receive(uint8_t* buffer, size_t capacity, size_
             std::memcpy(from->bytes, &sender, static_cast<size_t>(senderLength));
             from->length = static_cast<unsigned>(senderLength);
         }
+        // Winsock notes no arrival time for a datagram: the time it is taken.
+        if (arrived) *arrived = std::chrono::steady_clock::now();
         return Received::Datagram;
     }
     // WSAECONNRESET on a connected socket is Windows' word for Linux's ECONNREFUSED.

@@ -5,6 +5,8 @@
 #include <queue>
 #include <vector>
 
+#include "platform/WakePrecision.h"
+
 bool CUdpSimServer::Bind(const std::string& host, uint16_t port, std::string* error) {
     if (!m_socket.Bind(host, port, error)) return false;
     m_port = m_socket.LocalPort();
@@ -25,19 +27,21 @@ void CUdpSimServer::Run() {
     std::priority_queue<Outgoing, std::vector<Outgoing>, decltype(later)> queue(later);
     uint64_t made = 0;
     std::vector<uint8_t> buffer(65536);
+    // A reply a fraction of a millisecond late on every command adds up over a sequence.
+    WakeOnTime();
     while (!m_stop) {
-        Clock::time_point now = Clock::now();
-        while (!queue.empty() && queue.top().due <= now) {
+        // Every reply due by now, also those that came due while the others went out.
+        while (!queue.empty() && queue.top().due <= Clock::now()) {
             const Outgoing& o = queue.top();
             if (m_log) m_log(true, o.bytes.data(), o.bytes.size());
             m_socket.SendTo(o.bytes.data(), o.bytes.size(), o.to);
             queue.pop();
         }
-        // To the nanosecond: a reply a millisecond late for every command would add up over a
-        // sequence. At most 100 ms, which is also how soon Stop() is noticed.
+        // To the nanosecond, from the clock as it is after the sends. At most 100 ms, which is also
+        // how soon Stop() is noticed.
         std::chrono::nanoseconds wait = std::chrono::milliseconds(100);
         if (!queue.empty()) {
-            const std::chrono::nanoseconds due = queue.top().due - now;
+            const std::chrono::nanoseconds due = queue.top().due - Clock::now();
             wait = std::min(wait, std::max(due, std::chrono::nanoseconds(0)));
         }
         bool failed = false;
@@ -46,14 +50,17 @@ void CUdpSimServer::Run() {
         for (;;) {
             CUdpSocket::Peer from;
             size_t n = 0;
-            if (m_socket.Receive(buffer.data(), buffer.size(), &n, &from) != CUdpSocket::Received::Datagram) break;
+            Clock::time_point arrived;
+            if (m_socket.Receive(buffer.data(), buffer.size(), &n, &from, &arrived) != CUdpSocket::Received::Datagram)
+                break;
             if (m_log) m_log(false, buffer.data(), n);
             std::vector<IDatagramPeer::Scheduled> replies;
             m_peer.Deliver(std::vector<uint8_t>(buffer.begin(), buffer.begin() + n), &replies);
-            Clock::time_point at = Clock::now();
-            for (auto& r : replies) queue.push({at + r.delay, made++, from, std::move(r.bytes)});
+            // A unit's processing time runs from the request's arrival, as with a unit of its own:
+            // the time the request waited here behind other PLCs' requests is not added to it.
+            for (auto& r : replies) queue.push({arrived + r.delay, made++, from, std::move(r.bytes)});
             // Replies due now go out before more requests are taken.
-            if (!queue.empty() && queue.top().due <= at) break;
+            if (!queue.empty() && queue.top().due <= Clock::now()) break;
         }
     }
 }

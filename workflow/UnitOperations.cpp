@@ -1,8 +1,5 @@
 #include "workflow/UnitOperations.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "comm/CommuProcess.h"
 #include "comm/ExitStatus.h"
 #include "comm/UnitSession.h"
@@ -71,8 +68,6 @@ UnitResult ReadUnit(CUnitSession& session, CUnitSettings& record, const std::str
     record.relayPlc = viaGateway ? comm.GatewayDeviceString() : std::string();
     session.Close();
     if (outFile.empty()) return Done();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::u8path(outFile).parent_path(), ec);
     CSettingsFile file(record, session.Prompter());
     session.ForgetShown();
     if (file.WriteFile(outFile)) return Done();

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <map>
+#include <thread>
 
 #include "model/Messages.h"
 #include "network/NetworkOperations.h"
@@ -290,6 +292,33 @@ TEST_F(NetworkOperations, RunnerReportsEveryNodeAndStopsOnCancel) {
     EXPECT_EQ(run.ExitStatus(), 5) << "a cancelled run, whatever its finished nodes found";
 }
 
+TEST_F(NetworkOperations, EveryJobCountRunsEveryNodeOnceOnThreadsOfItsOwn) {
+    // However many nodes at once (more than there are, too), each node starts and ends once, on
+    // a thread other than the caller's, and the run returns with every row filled in.
+    CNetworkPlan plan;
+    ASSERT_TRUE(plan.Load(folder.net));
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int jobs : {0, 1, 2, 3, 6, 7, 20}) {
+        NetworkOperationOptions options;
+        options.gateway = Gateway();
+        options.jobs = jobs;
+        CNetworkOperations operations(plan, options);
+        std::map<int, int> starts, ends;
+        bool onCaller = false;
+        const NetworkRunResult run = operations.Run(NetworkOperation::Status, [&](const NetworkNodeResult& r) {
+            ++(r.outcome == NodeOutcome::Running ? starts : ends)[r.node];
+            onCaller = onCaller || std::this_thread::get_id() == caller;
+        });
+        EXPECT_FALSE(onCaller) << jobs;
+        ASSERT_EQ(run.nodes.size(), kNodes.size());
+        for (const auto& [node, unit] : kNodes) {
+            EXPECT_EQ(starts[node], 1) << node << " with " << jobs;
+            EXPECT_EQ(ends[node], 1) << node << " with " << jobs;
+        }
+        for (const auto& r : run.nodes) EXPECT_EQ(r.outcome, NodeOutcome::Done) << r.node << " with " << jobs;
+    }
+}
+
 TEST(NetworkOperationsProgram, EveryNodeOnOneUnitSimWithFaultsAimedAtSomeNodes) {
     NetworkFolder folder;
     // 254 PLCs by the range form; the supervisor's unit at unit number 1; node 3 protected and
@@ -323,11 +352,12 @@ TEST(NetworkOperationsProgram, EveryNodeOnOneUnitSimWithFaultsAimedAtSomeNodes) 
 // order, explicit default values) take turns at it instead of talking to it at once.
 TEST(NetworkOperationsLease, TwoSpellingsOfOnePlcTakeTurnsAtIt) {
     SimFaults slow;
-    slow.delay = std::chrono::milliseconds(20);
+    slow.delay = std::chrono::milliseconds(60);
     slow.delayFraction = 1;
     CSimServer sim(slow);
     sim.AddPlc(0, 0, std::make_unique<CUnitSimulatorAdapter>());
-    OverlapWatch watch(sim);
+    // Two users at once would send within a few milliseconds of each other, far inside 60 ms.
+    OverlapWatch watch(sim, std::chrono::milliseconds(30));
     LoopbackSim server(watch);
     std::string error;
     ASSERT_TRUE(server.Start(&error)) << error;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "model/Language.h"
 #include "comm/ProfileFile.h"
@@ -15,6 +18,7 @@
 #include "platform/Folders.h"
 #include "platform/LocalTime.h"
 #include "platform/StopSignals.h"
+#include "platform/ThreadGroup.h"
 #include "platform/UdpSocket.h"
 #include "platform/UserLocale.h"
 #include "tests/support/PerTestFolder.h"
@@ -23,6 +27,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+// Uses about bytes of stack, 64 KB a call, and returns how much it used.
+size_t UseStack(size_t bytes) {
+    volatile unsigned char frame[64 * 1024];
+    frame[0] = 1;
+    frame[sizeof frame - 1] = 1;
+    return bytes <= sizeof frame ? sizeof frame : sizeof frame + UseStack(bytes - sizeof frame) + (frame[0] - 1);
+}
+
 
 TEST(CodePage, JapaneseTextConvertsBothWaysAndDamageCostsOneMarkPerByte) {
     // Full width, half-width katakana (single bytes 0xA1-0xDF), the NEC and IBM extensions, ASCII.
@@ -132,6 +144,27 @@ TEST(PlatformUdp, DatagramsGoBothWaysOverIpv4AndIpv6) {
     }
 }
 
+TEST(PlatformUdp, ArrivalTimeLiesBetweenTheSendAndTheReceive) {
+    CUdpSocket server, client;
+    std::string error;
+    ASSERT_TRUE(server.Bind("127.0.0.1", 0, &error)) << error;
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.LocalPort(), &error)) << error;
+    const auto beforeSend = std::chrono::steady_clock::now();
+    const uint8_t request[] = {1};
+    ASSERT_TRUE(client.Send(request, sizeof request, &error)) << error;
+    bool failed = true;
+    ASSERT_TRUE(server.WaitReadable(std::chrono::seconds(5), &failed));
+    uint8_t buffer[16];
+    size_t n = 0;
+    CUdpSocket::Peer from;
+    std::chrono::steady_clock::time_point arrived{};
+    ASSERT_EQ(server.Receive(buffer, sizeof buffer, &n, &from, &arrived), CUdpSocket::Received::Datagram);
+    const auto afterReceive = std::chrono::steady_clock::now();
+    // On the steady clock (where the system notes it, on another clock first).
+    EXPECT_GE(arrived, beforeSend);
+    EXPECT_LE(arrived, afterReceive);
+}
+
 TEST(PlatformUdp, SilenceAndAnUnreachablePortAreNothingToReadNotAFailure) {
     CUdpSocket gone;
     std::string error;
@@ -214,6 +247,45 @@ TEST(PlatformTime, LocalTimeAndItsOffsetFromUtcAgree) {
                                 local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
         EXPECT_EQ(asUtc - offset, static_cast<long long>(t));
     }
+}
+
+TEST(PlatformThreads, ThreadsStartOtherSlotsAndEachRunsOnce) {
+    // As a network run starts them: each thread first starts two more, the caller joins them all.
+    constexpr size_t kThreads = 40;
+    CThreadGroup group(kThreads, 1 << 20);
+    std::vector<std::atomic<int>> runs(kThreads);
+    std::vector<std::atomic<bool>> startedOk(kThreads);
+    std::function<void(size_t)> body = [&](size_t t) {
+        for (size_t c = 2 * t + 1; c <= 2 * t + 2 && c < kThreads; ++c)
+            startedOk[c] = group.Start(c, [&body, c] { body(c); });
+        ++runs[t];
+    };
+    ASSERT_TRUE(group.Start(0, [&body] { body(0); }));
+    EXPECT_FALSE(group.Start(0, [] {})) << "a slot starts once";
+    EXPECT_FALSE(group.Start(kThreads, [] {})) << "no slot there";
+    // A slot's parent comes before it, so its start has returned when it is joined.
+    for (size_t t = 0; t < kThreads; ++t) {
+        group.Join(t);
+        group.Join(t);  // again: at once
+    }
+    for (size_t t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(runs[t], 1) << t;
+        if (t > 0) {
+            EXPECT_TRUE(startedOk[t]) << t;
+        }
+    }
+}
+
+TEST(PlatformThreads, AThreadHasTheStackItAskedFor) {
+    // More than a thread of either system gets by default (8 MB on Linux, 1 MB or 2 MB on
+    // Windows): with less, the deep recursion below would run off its stack.
+    constexpr size_t kStack = 24u << 20;
+    std::atomic<size_t> reached{0};
+    {
+        CThreadGroup group(1, kStack);
+        ASSERT_TRUE(group.Start(0, [&reached] { reached = UseStack(kStack * 3 / 4); }));
+    }  // joined here
+    EXPECT_GE(reached, kStack * 3 / 4);
 }
 
 volatile std::sig_atomic_t g_stopped = 0;

@@ -9,9 +9,12 @@
 
 // In front of the simulated units: counts the requests that reach a unit while an earlier one
 // to it is still unanswered (its reply not yet due), which two users of one unit would cause.
+// Served over UDP, a reply is due from its request's arrival, a little before it is delivered
+// here: slack (well under the units' delay) keeps that lag from counting as an overlap.
 class OverlapWatch : public IDatagramPeer {
 public:
-    explicit OverlapWatch(IDatagramPeer& peer) : m_peer(peer) {}
+    explicit OverlapWatch(IDatagramPeer& peer, std::chrono::milliseconds slack = std::chrono::milliseconds(0))
+        : m_peer(peer), m_slack(slack) {}
     void Deliver(const std::vector<uint8_t>& request, std::vector<Scheduled>* replies) override {
         m_peer.Deliver(request, replies);
         ZephDatagram d;
@@ -21,7 +24,7 @@ public:
         for (const auto& r : *replies) delay = std::max(delay, r.delay);
         std::lock_guard<std::mutex> lock(m_mutex);
         auto& due = m_due[d.destination.node];
-        if (now < due) ++m_overlaps;
+        if (now + m_slack < due) ++m_overlaps;
         due = now + delay;
         ++m_requests;
     }
@@ -36,6 +39,7 @@ public:
 
 private:
     IDatagramPeer& m_peer;
+    const std::chrono::milliseconds m_slack;
     mutable std::mutex m_mutex;
     std::map<int, std::chrono::steady_clock::time_point> m_due;
     int m_overlaps = 0;
