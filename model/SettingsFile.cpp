@@ -370,10 +370,12 @@ void CFileReader::ReadAreaStart(const std::string& value, uint8_t& type, uint16_
 
 template <typename Store>
 void CFileReader::ReadList(const std::string& value, Store store) {
-    std::string rest = value;
+    // Walked by position: cutting the rest off anew for each item copies a 128-entry list over
+    // and over, most of the time a network of a few hundred files takes to load.
+    size_t start = 0;
     for (int index = 0;; ++index) {
-        std::string item;
-        SplitFirst(rest, item, rest);
+        const size_t comma = value.find(',', start);
+        const std::string item = value.substr(start, comma == std::string::npos ? comma : comma - start);
         if (item.empty()) return;
         if (index >= kMaxMappingEntries) {
             // More entries than the table holds: keep the first 128 and say so.
@@ -381,6 +383,8 @@ void CFileReader::ReadList(const std::string& value, Store store) {
             return;
         }
         if (!store(index, ReadNumber(item))) return;
+        if (comma == std::string::npos) return;
+        start = comma + 1;
     }
 }
 
