@@ -318,7 +318,8 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
         for (const auto& r : run.nodes) j["nodes"].push_back(ResultJson(r, operation));
         if (operation == NetworkOperation::Status) {
             j["unlisted"] = run.unlisted;
-            j["unseen"] = run.unseen;
+            // Not every unit was read in a cancelled run: who saw whom is not known.
+            if (!run.cancelled) j["unseen"] = run.unseen;
         }
         j["exitCode"] = ctx.exitCode;
         ctx.out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
@@ -329,7 +330,8 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
     for (const auto& r : run.nodes) PrintResultLine(r, operation, ctx.out);
     if (operation == NetworkOperation::Status) {
         ctx.out << "taking part, not in the network file: " << JoinNumbers(run.unlisted) << "\n";
-        ctx.out << "in the network file, seen taking part by no unit: " << JoinNumbers(run.unseen) << "\n";
+        ctx.out << "in the network file, seen taking part by no unit: "
+                << (run.cancelled ? std::string("not known, the run was cancelled") : JoinNumbers(run.unseen)) << "\n";
     }
     ctx.out << run.nodes.size() << " node(s): " << run.Count(NodeOutcome::Done) << " done, "
             << run.Count(NodeOutcome::Differences) << " with differences, " << run.Count(NodeOutcome::Failed)

@@ -22,7 +22,8 @@ std::string Unusable(const CDeviceString& d, const std::string& what, const std:
             return what + " has " + r.key + " \"" + d.Get(r.section, r.key) + "\", not a number from " +
                    std::to_string(r.lowest) + " to " + std::to_string(r.highest) + ": " + text;
     }
-    if (d.Has("NET", "HOST") && d.Get("NET", "HOST").empty()) return what + " names an empty HOST: " + text;
+    if (d.Has("NET", "HOST") && d.Get("NET", "HOST").find_first_not_of(" \t") == std::string::npos)
+        return what + " names an empty HOST: " + text;
     const std::string link = d.Get("NET", "LINK");
     if (!link.empty() && link != "UDP" && link != "SIM") return what + " names an unknown LINK \"" + link + "\": " + text;
     return std::string();

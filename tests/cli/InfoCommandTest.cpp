@@ -85,6 +85,7 @@ TEST_F(InfoCommand, BadInputIsRefusedWithStatus2) {
         {here + "[ADDRESS]DNA:0;DA1:300;", "the device string has DA1 \"300\", not a number from 0 to 255"},
         {here + "LINK:TCP;", "the device string names an unknown LINK \"TCP\""},
         {"[NET]HOST:;PORT:9600;", "the device string names an empty HOST"},
+        {"[NET]HOST: ;PORT:9600;", "the device string names an empty HOST"},
         {here + "GATE:1;", "the device string routes through a gateway entry \"1\" that is not given"},
     };
     for (const auto& [device, why] : unusable) {

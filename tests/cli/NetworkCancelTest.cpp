@@ -201,6 +201,17 @@ TEST_F(NetworkCancel, InterruptDuringVerifyStopsTheNodeUnderWayBeforeItsNextComm
     EXPECT_EQ(peer->Requests(), (std::vector<std::pair<int, uint16_t>>{{1, kUnitSettingRead}}));
 }
 
+TEST_F(NetworkCancel, InterruptedStatusClaimsNothingAboutTheNodesNoUnitSaw) {
+    ASSERT_NO_FATAL_FAILURE(Serve(kControllerDataRead));
+    ASSERT_TRUE(Start("status", {}));
+    ASSERT_NO_FATAL_FAILURE(InterruptWhileHeld());
+    peer->Release();
+    const std::vector<std::string> lines = Output();
+    EXPECT_EQ(ctl.Stop(0), kExitCancelled) << ctl.Errors();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "in the network file, seen taking part by no unit: not known, the run was cancelled");
+}
+
 TEST_F(NetworkCancel, SecondInterruptEndsAtOnce) {
     // The held reply never goes: only the second interrupt can end the program.
     ASSERT_NO_FATAL_FAILURE(Serve(kControllerDataRead));
