@@ -17,4 +17,14 @@ mkdir -p "$WINEPREFIX"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   ( flock 9; [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1; wineserver -w ) 9>"$WINEPREFIX.lock"
 fi
-exec wine "$@"
+# A program that Wine fails to start (one started while the last one's wineserver shuts down)
+# ends within a few milliseconds, before any program of ours could; it is started once more.
+# Anything that ran is never repeated.
+begin=$(date +%s%N)
+wine "$@"
+status=$?
+if [ "$status" -ne 0 ] && [ $(( $(date +%s%N) - begin )) -lt 50000000 ]; then
+  echo "windows-wine: wine ended at once (status $status); starting it once more" >&2
+  exec wine "$@"
+fi
+exit "$status"
