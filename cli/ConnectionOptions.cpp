@@ -110,11 +110,7 @@ bool MonitorTargetsOf(const std::string& command, const std::string& network, co
     }
     MonitorTarget t = CMonitorTargets::Single(connection.device, connection.gateway,
                                               static_cast<unsigned>(connection.unit), connection.timeoutMs);
-    UnitRoute route;
-    route.device = t.device;
-    route.gateway = t.gateway;
-    route.unit = t.unit;
-    const std::string refusal = route.Refusal();
+    const std::string refusal = CMonitorTargets::Route(t).Refusal();
     if (!refusal.empty()) {
         err << "linksmithctl: " << refusal << "\n";
         return false;

@@ -99,8 +99,7 @@ bool CUnitSession::Start() {
 bool CUnitSession::Open() {
     if (!Start()) return false;
     if (IsOpen()) return true;
-    m_openFailed = !m_comm.OpenPlc();
-    if (m_openFailed) return false;
+    if (!m_comm.OpenPlc()) return false;
     ++m_openings;
     return true;
 }

@@ -113,7 +113,6 @@ private:
     CCommuProcess m_comm;
     enum class Started { No, Yes, Failed } m_started = Started::No;
     std::string m_refusal;
-    bool m_openFailed = false;
     unsigned m_openings = 0;
     unsigned m_checkedOpening = 0;
 };

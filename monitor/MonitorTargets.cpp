@@ -44,3 +44,13 @@ bool CMonitorTargets::FromNetworkFile(const std::string& path, int timeoutMs, st
     }
     return true;
 }
+
+UnitRoute CMonitorTargets::Route(const MonitorTarget& target, IDatagramPeer* simulated) {
+    UnitRoute route;
+    route.device = target.device;
+    route.gateway = target.gateway;
+    route.unit = target.unit;
+    route.timeoutMs = target.timeoutMs;
+    route.simulated = simulated;
+    return route;
+}

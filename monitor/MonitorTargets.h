@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/UnitSession.h"
 #include "monitor/MonitorTarget.h"
 
 class CNetworkPlan;
@@ -11,6 +12,8 @@ class CMonitorTargets {
 public:
     // One unit, labelled "unit".
     static MonitorTarget Single(const std::string& device, const std::string& gateway, unsigned unit, int timeoutMs);
+    // The route a unit session reaches target on (simulated: every exchange goes to that peer).
+    static UnitRoute Route(const MonitorTarget& target, IDatagramPeer* simulated = nullptr);
     // Every node of a loaded network, reached as FromNetworkFile reaches them.
     static std::vector<MonitorTarget> FromPlan(const CNetworkPlan& plan, int timeoutMs);
     // Every node of the network file at path, labelled with its node number, reached as the file

@@ -4,19 +4,10 @@
 
 #include "comm/StatusReplies.h"
 #include "comm/UnitLease.h"
+#include "monitor/MonitorTargets.h"
 #include "workflow/UnitOperations.h"
 
 namespace {
-UnitRoute RouteOf(const MonitorTarget& t, IDatagramPeer* simulated) {
-    UnitRoute route;
-    route.device = t.device;
-    route.gateway = t.gateway;
-    route.unit = t.unit;
-    route.timeoutMs = t.timeoutMs;
-    route.simulated = simulated;
-    return route;
-}
-
 UnitSessionOptions ReaderOptions() {
     UnitSessionOptions options;
     // The monitor's entries live in memory only: it neither reads nor writes the program's profile.
@@ -30,7 +21,7 @@ UnitSessionOptions ReaderOptions() {
 CUnitReader::CUnitReader(MonitorTarget target, IDatagramPeer* simulated)
     : m_target(std::move(target)),
       m_record(std::make_unique<CUnitSettings>()),
-      m_session(RouteOf(m_target, simulated), *m_record, m_prompter, ReaderOptions()) {}
+      m_session(CMonitorTargets::Route(m_target, simulated), *m_record, m_prompter, ReaderOptions()) {}
 
 CUnitReader::~CUnitReader() = default;
 
@@ -55,8 +46,9 @@ MonitorReading CUnitReader::Read() {
     bool ok = m_session.Open();
     CUnitLease lease;
     if (ok) {
-        lease = CUnitLease::TakeToWatch(m_session.Comm().UnitKey());
-        if (!lease && !m_session.Comm().UnitKey().empty()) {
+        const std::string key = m_session.Comm().UnitKey();
+        lease = CUnitLease::TakeToWatch(key);
+        if (!lease && !key.empty()) {
             reading.paused = true;
             reading.time = std::chrono::system_clock::now();
             return reading;

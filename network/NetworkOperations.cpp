@@ -330,23 +330,21 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
         Take(result, VerifyUnit(unit, *record));
         break;
     case NetworkOperation::Status: {
-        UnitResult checked = CheckUnit(unit);
+        UnitResult status = CheckUnit(unit);
         CCommuProcess& comm = unit.Comm();
-        if (checked.outcome == UnitOutcome::Done && (!comm.ReadDataLinkStatus() || comm.m_error))
-            checked.failure = unit.Failure(), checked.outcome = UnitOutcome::Failed;
-        if (checked.outcome == UnitOutcome::Done) {
-            for (int n = kLowestNodeNumber; n <= kHighestNodeNumber; ++n)
-                if (record->status.participation[n]) result.participating.push_back(n);
-            if (!comm.ReadErrorStatusWord() || comm.m_error) {
-                result.participating.clear();
-                checked.failure = unit.Failure(), checked.outcome = UnitOutcome::Failed;
-            }
+        // Both reads or none: a row shows what the unit sees only when it was all read.
+        const bool read = status.outcome == UnitOutcome::Done && comm.ReadDataLinkStatus() && !comm.m_error &&
+                          comm.ReadErrorStatusWord() && !comm.m_error;
+        if (status.outcome == UnitOutcome::Done && !read) {
+            status.outcome = UnitOutcome::Failed;
+            status.failure = unit.Failure();
         }
-        Take(result, checked);
-        if (checked.outcome == UnitOutcome::Done) {
-            result.errorStatusWord = record->status.errorStatusWord;
-            result.statusRead = true;
-        }
+        Take(result, status);
+        if (!read) break;
+        for (int n = kLowestNodeNumber; n <= kHighestNodeNumber; ++n)
+            if (record->status.participation[n]) result.participating.push_back(n);
+        result.errorStatusWord = record->status.errorStatusWord;
+        result.statusRead = true;
         break;
     }
     }
