@@ -117,7 +117,12 @@ protected:
         ASSERT_EQ(kill(ctl.Pid(), SIGINT), 0);
         ASSERT_TRUE(ctl.ErrorsContain(kCancelling)) << ctl.Errors();
     }
-    // Everything the program printed, to its end.
+    // Everything the program printed, to its end: as lines, and as one text.
+    std::string OutputText() {
+        std::string text;
+        for (const auto& line : Output()) text += line + "\n";
+        return text;
+    }
     std::vector<std::string> Output() {
         std::vector<std::string> lines;
         std::string line;
@@ -161,8 +166,7 @@ TEST_F(NetworkCancel, InterruptDuringWriteWithJsonGivesOneDocumentWithEveryNode)
     ASSERT_TRUE(Start("write", {"--yes", "--json"}));
     ASSERT_NO_FATAL_FAILURE(InterruptWhileHeld());
     peer->Release();
-    std::string out;
-    for (const auto& line : Output()) out += line + "\n";
+    const std::string out = OutputText();
     EXPECT_EQ(ctl.Stop(0), kExitCancelled) << ctl.Errors();
 
     const Json j = Json::parse(out, nullptr, false);
@@ -189,8 +193,7 @@ TEST_F(NetworkCancel, InterruptDuringVerifyStopsTheNodeUnderWayBeforeItsNextComm
     ASSERT_TRUE(Start("verify", {"--json"}));
     ASSERT_NO_FATAL_FAILURE(InterruptWhileHeld());
     peer->Release();
-    std::string out;
-    for (const auto& line : Output()) out += line + "\n";
+    const std::string out = OutputText();
     EXPECT_EQ(ctl.Stop(0), kExitCancelled) << ctl.Errors();
 
     const Json j = Json::parse(out, nullptr, false);

@@ -183,11 +183,8 @@ TEST_F(NetworkOperations, WriteIsRefusedAsAWholeWhenCheckFindsAnError) {
 
     // A node that cannot be reached as the file says (here a device string with a port that is
     // no number) is a check error too: nothing is written to the others either.
-    std::string unreachable = text;
-    const std::string paint = "file = \"paint.lsm\"\n";
-    ASSERT_NE(unreachable.find(paint), std::string::npos);
-    unreachable.replace(unreachable.find(paint), paint.size(), paint + "device = \"[NET]HOST:127.0.0.1;PORT:96OO;\"\n");
-    folder.WriteNet(unreachable);
+    folder.WriteNet(text);
+    folder.AddToNode("paint.lsm", "device = \"[NET]HOST:127.0.0.1;PORT:96OO;\"");
     std::string out;
     EXPECT_EQ(Ctl({"network", "check", folder.net}, &out), 1);
     EXPECT_NE(out.find("error route: node 4: the device string has PORT \"96OO\", not a number from 1 to 65535: "

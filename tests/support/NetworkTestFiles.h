@@ -46,6 +46,16 @@ public:
         ASSERT_TRUE(file.WriteFile(Path(name)));
     }
     void WriteNet(const std::string& text) const { std::ofstream(net, std::ios::binary) << text; }
+    // Adds line ("key = value") to the [[node]] table of the network file that names file.
+    void AddToNode(const std::string& file, const std::string& line) const {
+        std::string text;
+        ASSERT_TRUE(ReadWholeFile(net, text));
+        const std::string entry = "file = \"" + file + "\"\n";
+        const size_t at = text.find(entry);
+        ASSERT_NE(at, std::string::npos) << file;
+        text.insert(at + entry.size(), line + "\n");
+        WriteNet(text);
+    }
 
     std::filesystem::path dir;
     std::string net;

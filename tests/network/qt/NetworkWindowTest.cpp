@@ -13,7 +13,6 @@
 #include <QTest>
 
 #include "app/qt/LinkSmithDlg.h"
-#include "model/FileIo.h"
 #include "monitor/qt/MonitorDlg.h"
 #include "network/NetworkPlan.h"
 #include "sim/SimServer.h"
@@ -79,6 +78,13 @@ protected:
         }
         Network()->operationOptions.simulatedPeer = &sim;
         Network()->operationOptions.timeoutMs = 300;
+    }
+    // The unit of node on network 1 answers every command after delay.
+    static bool SlowUnit(CSimServer& sim, int node, std::chrono::milliseconds delay) {
+        SimFaults slow;
+        slow.delayFraction = 1;
+        slow.delay = delay;
+        return sim.SetPlcFaults(1, static_cast<uint8_t>(node), slow);
     }
     void DoubleClickRow(int row) {
         QAbstractItemView* view = Nodes();
@@ -406,18 +412,11 @@ TEST_F(NetworkWindowTest, ASimulatedSessionSendsNothingWhereTheNetworkFilesDevic
 // the unit may now hold a partial table instead of reading as merely cancelled.
 TEST_F(NetworkWindowTest, CancelPartWayThroughAWriteSaysTheUnitMayHoldAPartialTable) {
     net.Change("press.lsm", [](SettingsImage& pc) { pc.mappingTableMethod = 1; });
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(net.net, text));
-    const std::string press = "file = \"press.lsm\"\n";
-    text.replace(text.find(press), press.size(), press + "device = \"[NET]FRAME:24;\"\n");
-    net.WriteNet(text);
+    net.AddToNode("press.lsm", "device = \"[NET]FRAME:24;\"");
     ASSERT_TRUE(Start({"--network", net.net}));
     CSimServer sim;
     SimulateUnits(sim);
-    SimFaults slow;
-    slow.delayFraction = 1;
-    slow.delay = std::chrono::milliseconds(60);
-    ASSERT_TRUE(sim.SetPlcFaults(1, 1, slow));
+    ASSERT_TRUE(SlowUnit(sim, 1, std::chrono::milliseconds(60)));
     Find<QPushButton>("writeAllButton")->click();
     ASSERT_TRUE(Network()->Running());
     // Once the unit has taken its first chunk, more are to come.
@@ -433,20 +432,11 @@ TEST_F(NetworkWindowTest, CancelPartWayThroughAWriteSaysTheUnitMayHoldAPartialTa
 // Nodes that reach one unit (one PLC named by several nodes) are read one after another by the
 // monitor: it is not paused, as nothing else uses the unit.
 TEST_F(NetworkWindowTest, MonitorReadsNodesThatShareAUnitInTurnWithoutPausing) {
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(net.net, text));
-    for (const char* file : {"file = \"line1.lsm\"\n", "file = \"welder.lsm\"\n"}) {
-        const std::string f = file;
-        text.replace(text.find(f), f.size(), f + "device = \"[ADDRESS]DNA:1;DA1:1;\"\n");
-    }
-    net.WriteNet(text);
+    for (const char* file : {"line1.lsm", "welder.lsm"}) net.AddToNode(file, "device = \"[ADDRESS]DNA:1;DA1:1;\"");
     ASSERT_TRUE(Start({"--network", net.net}));
     CSimServer sim;
     SimulateUnits(sim);
-    SimFaults slow;
-    slow.delayFraction = 1;
-    slow.delay = std::chrono::milliseconds(30);
-    ASSERT_TRUE(sim.SetPlcFaults(1, 1, slow));
+    ASSERT_TRUE(SlowUnit(sim, 1, std::chrono::milliseconds(30)));
     OverlapWatch watch(sim);
     Network()->operationOptions.simulatedPeer = &watch;
     Find<QPushButton>("monitorButton")->click();
@@ -515,10 +505,7 @@ TEST_F(NetworkWindowTest, MonitorButtonWatchesEveryUnitAndLeavesThemToARun) {
     // Node 1's unit answers slowly, so verify all runs for a while; the monitor reads on at
     // 0.5 s, every unit but the ones the run holds: never two exchanges at one unit.
     monitor->findChild<QDoubleSpinBox*>("monitorInterval")->setValue(0.5);
-    SimFaults slow;
-    slow.delayFraction = 1;
-    slow.delay = std::chrono::milliseconds(400);
-    ASSERT_TRUE(sim.SetPlcFaults(1, 1, slow));
+    ASSERT_TRUE(SlowUnit(sim, 1, std::chrono::milliseconds(400)));
     auto* paused = monitor->findChild<QLabel*>("monitorPaused");
     EXPECT_FALSE(paused->isVisible());
     Find<QPushButton>("verifyAllButton")->click();
