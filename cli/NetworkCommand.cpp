@@ -21,9 +21,9 @@
 #include "network/NetworkOperations.h"
 #include "network/NetworkPlan.h"
 #include "network/NetworkSync.h"
+#include "network/NodeList.h"
 #include "sim/SimServer.h"
 #include "comm/UnitSession.h"
-#include "workflow/TransferWorkflow.h"
 
 namespace {
 
@@ -168,6 +168,10 @@ struct UnitRunOptions {
     int networkAddress = 1;
     int timeoutMs = 0;
     bool simulate = false;
+    bool chosen = false;  // --node given
+    std::string nodes;
+    bool verify = false;
+    bool force = false;
 };
 
 std::string JoinNumbers(const std::vector<int>& numbers) {
@@ -187,7 +191,7 @@ nlohmann::ordered_json ResultJson(const NetworkNodeResult& r, NetworkOperation o
         j["text"] = r.text;
         if (!r.code.empty()) j["code"] = r.code;
     }
-    if (operation == NetworkOperation::Verify && (r.outcome == NodeOutcome::Done || r.outcome == NodeOutcome::Differences)) {
+    if ((operation == NetworkOperation::Verify || r.verified) && (r.outcome == NodeOutcome::Done || r.outcome == NodeOutcome::Differences)) {
         j["differences"] = r.rows.size();
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();
         for (const auto& row : r.rows)
@@ -195,6 +199,8 @@ nlohmann::ordered_json ResultJson(const NetworkNodeResult& r, NetworkOperation o
         j["rows"] = rows;
     }
     if (operation == NetworkOperation::Read && !r.outFile.empty()) j["out"] = r.outFile;
+    if (!r.setAside.empty()) j["setAside"] = r.setAside;
+    if (r.outcome == NodeOutcome::Cancelled && !r.text.empty()) j["text"] = r.text;
     if (operation == NetworkOperation::Status && r.statusRead) {
         j["participating"] = r.participating;
         j["errorStatusWord"] = r.errorStatusWord;
@@ -213,6 +219,9 @@ void PrintResultLine(const NetworkNodeResult& r, NetworkOperation operation, std
     out << CNetworkOperations::OutcomeName(r.outcome);
     switch (r.outcome) {
     case NodeOutcome::Differences: out << "\t" << r.rows.size() << " difference(s)"; break;
+    case NodeOutcome::Cancelled:
+        if (!r.text.empty()) out << "\t" << r.text;
+        break;
     case NodeOutcome::Failed:
         out << "\t" << r.messageId << "\t" << r.text;
         if (!r.code.empty()) out << "\t" << r.code;
@@ -223,7 +232,11 @@ void PrintResultLine(const NetworkNodeResult& r, NetworkOperation operation, std
         break;
     default: break;
     }
+    if (!r.setAside.empty()) out << "\tan earlier read's file was renamed " << r.setAside;
     out << "\n";
+    // The differing items under their node, indented, as verify lists them.
+    size_t k = 0;
+    for (const auto& row : r.rows) out << "\t" << ++k << "\t" << row.item << "\t" << row.plcText << "\t" << row.pcText << "\n";
 }
 
 void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext& ctx) {
@@ -244,6 +257,39 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
         }
     }
     NetworkOperationOptions options;
+    if (o.chosen) {
+        // A number given alone must be a node of the file; a range takes the nodes in it.
+        std::string why;
+        std::vector<int> numbers, singles;
+        if (!ParseNodeList(o.nodes, &numbers, &why, &singles)) {
+            ctx.err << "linksmithctl: --node: " << why << "\n";
+            ctx.exitCode = kExitRefused;
+            return;
+        }
+        std::vector<int> unknown;
+        for (int n : singles)
+            if (!plan.Find(n)) unknown.push_back(n);
+        for (int n : numbers)
+            if (plan.Find(n)) options.only.push_back(n);
+        if (!unknown.empty() || options.only.empty()) {
+            ctx.err << "linksmithctl: --node: not in " << o.path << ": node "
+                    << NodeListText(unknown.empty() ? numbers : unknown) << "\n";
+            ctx.exitCode = kExitRefused;
+            return;
+        }
+    }
+    if (operation == NetworkOperation::Read && !o.force) {
+        const std::vector<std::string> held = CNetworkOperations::PlanFilesIn(plan, o.outDir);
+        if (!held.empty()) {
+            ctx.err << "linksmithctl: not read: " << o.outDir
+                    << " holds the network's own files, which the read would replace; choose another folder "
+                       "(or give --force):\n";
+            for (const auto& f : held) ctx.err << "linksmithctl:   " << f << "\n";
+            ctx.exitCode = kExitRefused;
+            return;
+        }
+    }
+    options.verifyAfterWrite = o.verify;
     options.jobs = o.jobs;
     options.outDir = o.outDir;
     options.gateway = o.gateway;
@@ -279,9 +325,9 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
             ctx.exitCode = kExitRefused;
             return;
         }
-        // The one confirmation, for every unit at once.
+        // The one confirmation, for every unit at once, naming them.
         prompter.subject = o.path;
-        if (!CTransferWorkflow::AskToWrite(prompter)) {
+        if (!CNetworkOperations::AskToWrite(plan, options.only, prompter)) {
             ctx.err << "linksmithctl: not written: nothing was sent to any unit\n";
             ctx.exitCode = kExitRefused;
             return;
@@ -353,11 +399,19 @@ CLI::App* AddUnitCommand(CLI::App& network, CliContext& ctx, const char* name, c
     auto* cmd = network.add_subcommand(name, help + exits + "; a second one stops at once (exit 130)");
     auto o = std::make_shared<UnitRunOptions>();
     cmd->add_option("NET", o->path, "Network file")->required();
-    if (operation == NetworkOperation::Read)
-        cmd->add_option("--out", o->outDir, "Folder the settings files are written to (each under its file's name)")
+    if (operation == NetworkOperation::Read) {
+        cmd->add_option("--out", o->outDir,
+                        "Folder the settings files are written to (each under its file's name); refused when it "
+                        "holds the network file or a node's own settings file. A node not read has an earlier "
+                        "read's file of its name renamed NAME.old")
             ->required();
-    if (operation == NetworkOperation::Write)
+        cmd->add_flag("--force", o->force, "Read into the folder even when it holds the network's own files");
+    }
+    if (operation == NetworkOperation::Write) {
         cmd->add_flag("--yes,-y", o->yes, "Answer yes to every question (needed when stdin is not a terminal)");
+        cmd->add_flag("--verify", o->verify, "Verify each unit right after it is written (exit 1 when one differs)");
+    }
+    cmd->add_option("--node,-n", o->nodes, "Only these nodes, by number: for example 3,5-9");
     cmd->add_option("--jobs,-j", o->jobs, "Nodes worked on at once (default: every node)")->check(CLI::Range(1, 1024));
     cmd->add_flag("--json", o->json, "Print the result rows as JSON");
     cmd->add_option("--gateway", o->gateway,
@@ -366,7 +420,10 @@ CLI::App* AddUnitCommand(CLI::App& network, CliContext& ctx, const char* name, c
         ->check(CLI::Range(0, 255));
     cmd->add_option("--timeout", o->timeoutMs, "Response time-out of every node, milliseconds")->check(CLI::Range(1, 3600000));
     cmd->add_flag("--simulate", o->simulate, "Talk to one simulated unit per node inside this program");
-    cmd->callback([&ctx, o, operation] { RunOnUnits(operation, *o, ctx); });
+    cmd->callback([&ctx, cmd, o, operation] {
+        o->chosen = cmd->count("--node") > 0;
+        RunOnUnits(operation, *o, ctx);
+    });
     return cmd;
 }
 

@@ -18,10 +18,13 @@
 #include "comm/UnitSession.h"
 #include "model/Messages.h"
 #include "network/NetworkPlan.h"
+#include "network/NodeList.h"
 #include "platform/ThreadGroup.h"
 #include "workflow/UnitOperations.h"
 
 namespace {
+constexpr int kAskNetworkWrite = 40180;
+
 // A node's sequence takes some 25 KB of stack; a Windows thread's default leaves room for the
 // progress and question callbacks and for name lookups.
 constexpr size_t kNodeStack = 1 << 20;
@@ -120,6 +123,53 @@ std::vector<NetworkFinding> CNetworkOperations::WriteRefusals(const CNetworkPlan
     return errors;
 }
 
+bool CNetworkOperations::AskToWrite(const CNetworkPlan& plan, const std::vector<int>& only, IPrompter& prompter) {
+    std::vector<int> numbers = only;
+    if (numbers.empty())
+        for (const auto& n : plan.nodes) numbers.push_back(n.Number());
+    std::sort(numbers.begin(), numbers.end());
+    return prompter.Show(kAskNetworkWrite, {std::to_string(numbers.size()), NodeListText(numbers)}, PromptButtons::YesNo,
+                         PromptIcon::Exclamation) == PromptAnswer::Yes;
+}
+
+namespace {
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+}  // namespace
+
+std::vector<std::string> CNetworkOperations::PlanFilesIn(const CNetworkPlan& plan, const std::string& outDir) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::u8path(outDir);
+    std::vector<std::string> held;
+    auto hold = [&](const std::string& file) {
+        std::error_code ec;
+        const fs::path p = fs::u8path(file);
+        if (fs::is_regular_file(p, ec) && SameFolder(p.parent_path().empty() ? fs::path(".") : p.parent_path(), dir))
+            held.push_back(file);
+    };
+    hold(plan.file.sourcePath);
+    for (const auto& n : plan.nodes) hold(n.entry.path);
+    return held;
+}
+
+// A node not read this time: the file an earlier read left under its name would look current.
+void CNetworkOperations::SetAside(NetworkNodeResult& result) const {
+    namespace fs = std::filesystem;
+    const fs::path target = fs::u8path(m_readTargets[result.index]);
+    std::error_code ec;
+    if (!fs::is_regular_file(target, ec)) return;
+    // With --force the folder may hold the plan's own files: those stay where they are.
+    if (fs::equivalent(target, fs::u8path(m_plan.file.sourcePath), ec)) return;
+    for (const auto& n : m_plan.nodes)
+        if (fs::equivalent(target, fs::u8path(n.entry.path), ec)) return;
+    fs::path aside = target;
+    aside += ".old";
+    fs::rename(target, aside, ec);
+    if (!ec) result.setAside = aside.u8string();
+}
+
 std::string CNetworkOperations::ReadTarget(const std::string& outDir, const NetworkNode& node) {
     // Paths are UTF-8 on every system (u8path: the wide name on Windows, the bytes on Linux).
     return (std::filesystem::u8path(outDir) / std::filesystem::u8path(node.entry.file).filename()).u8string();
@@ -134,11 +184,14 @@ void CNetworkOperations::Report(const NetworkNodeResult& result, const Progress&
 NetworkRunResult CNetworkOperations::Run(NetworkOperation operation, const Progress& progress) {
     NetworkRunResult run;
     run.operation = operation;
-    run.nodes.resize(m_plan.nodes.size());
+    const std::set<int> only(m_options.only.begin(), m_options.only.end());
     for (size_t i = 0; i < m_plan.nodes.size(); ++i) {
-        run.nodes[i].index = i;
-        run.nodes[i].node = m_plan.nodes[i].Number();
-        run.nodes[i].file = m_plan.nodes[i].entry.file;
+        if (!only.empty() && !only.count(m_plan.nodes[i].Number())) continue;
+        NetworkNodeResult row;
+        row.index = i;
+        row.node = m_plan.nodes[i].Number();
+        row.file = m_plan.nodes[i].entry.file;
+        run.nodes.push_back(std::move(row));
     }
     if (operation == NetworkOperation::Write) {
         run.refusedBy = WriteRefusals(m_plan);
@@ -231,6 +284,9 @@ NetworkRunResult CNetworkOperations::Run(NetworkOperation operation, const Progr
         }
     }
     run.cancelled = m_cancel;
+    if (operation == NetworkOperation::Read)
+        for (auto& r : run.nodes)
+            if (r.outcome != NodeOutcome::Done) SetAside(r);
 
     if (operation == NetworkOperation::Status) {
         std::set<int> seen;
@@ -314,6 +370,7 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
         Report(result, progress);
     });
 
+    bool written = false;  // a write --verify got as far as its verify
     switch (operation) {
     case NetworkOperation::Read: {
         const UnitResult read = ReadUnit(unit, *record, m_readTargets[result.index]);
@@ -324,6 +381,10 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
     case NetworkOperation::Write: {
         // The user agreed once for the whole network before the run.
         Take(result, WriteUnit(unit, *record, true));
+        if (result.outcome != NodeOutcome::Done || !m_options.verifyAfterWrite) break;
+        written = true;
+        Take(result, VerifyUnit(unit, *record));
+        result.verified = result.outcome != NodeOutcome::Failed;
         break;
     }
     case NetworkOperation::Verify:
@@ -356,7 +417,7 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
         // link): the node is cancelled; a write that had moved chunks of its table keeps a
         // failed row that says so.
         const bool cancelled = m_cancel && unit.Comm().LastFailure().kind == CCommuProcess::FailureKind::None;
-        const bool partial = operation == NetworkOperation::Write && result.chunksDone > 0;
+        const bool partial = operation == NetworkOperation::Write && result.chunksDone > 0 && !written;
         if (cancelled) {
             NetworkNodeResult row;
             row.index = result.index;
@@ -365,6 +426,7 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
             row.outcome = partial ? NodeOutcome::Failed : NodeOutcome::Cancelled;
             row.exitCode = kExitCancelled;
             if (partial) row.text = "cancelled";
+            if (written) row.text = "written; cancelled before its verify";
             row.chunksDone = result.chunksDone;
             row.chunksTotal = result.chunksTotal;
             result = row;

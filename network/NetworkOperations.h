@@ -50,8 +50,11 @@ struct NetworkNodeResult {
     std::string code;
     // Verify with differences: the rows, as the verify result dialog lists them.
     std::vector<VerifyRow> rows;
-    // Read: the settings file written.
+    bool verified = false;  // write: verified after it was written
+    // Read: the settings file written; for a node not read, the file an earlier read had left
+    // under its name, renamed aside so that every settings file in the folder is from this read.
     std::string outFile;
+    std::string setAside;
     // Status, when read: the node numbers (1-254) the unit sees taking part in the data link,
     // and its error status word.
     bool statusRead = false;
@@ -66,7 +69,7 @@ struct NetworkNodeResult {
 // Everything one run produced.
 struct NetworkRunResult {
     NetworkOperation operation = NetworkOperation::Verify;
-    // One per node of the plan, in the plan's order.
+    // One per node worked on (every node of the plan, or those chosen), in the plan's order.
     std::vector<NetworkNodeResult> nodes;
     // Write: the check found these errors, so nothing was sent to any unit (every node row is
     // then Failed with exit status 2).
@@ -85,6 +88,11 @@ struct NetworkRunResult {
 };
 
 struct NetworkOperationOptions {
+    // The node numbers to work on; empty: every node of the plan.
+    std::vector<int> only;
+    // Write: each node's unit is verified against its file right after it is written; a node
+    // that then differs ends with Differences and its rows.
+    bool verifyAfterWrite = false;
     // Nodes worked on at once; 0 (or more than there are nodes) = every node at once.
     int jobs = 0;
     // Read: the folder the settings files are written to, each under its own file name.
@@ -146,12 +154,19 @@ public:
     // The file a read writes for a node: outDir joined with the file name of the node's file
     // (when two nodes' files share a name, each of them is written as "nodeN-NAME" instead).
     static std::string ReadTarget(const std::string& outDir, const NetworkNode& node);
+    // The one question before a network write, naming how many units and which nodes (only,
+    // or every node of the plan); true when the user answered Yes.
+    static bool AskToWrite(const CNetworkPlan& plan, const std::vector<int>& only, IPrompter& prompter);
+    // What keeps a read from writing into outDir: the network file and the nodes' own settings
+    // files that the folder holds (a read there would replace the plan). Empty: none.
+    static std::vector<std::string> PlanFilesIn(const CNetworkPlan& plan, const std::string& outDir);
     // "done", "differences", "failed", "cancelled", "pending", "running".
     static const char* OutcomeName(NodeOutcome outcome);
 
 private:
     void RunNode(NetworkOperation operation, NetworkNodeResult& result, const Progress& progress);
     void Report(const NetworkNodeResult& result, const Progress& progress);
+    void SetAside(NetworkNodeResult& result) const;
 
     const CNetworkPlan& m_plan;
     NetworkOperationOptions m_options;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "model/Messages.h"
@@ -204,6 +205,79 @@ TEST_F(NetworkOperations, WriteIsRefusedAsAWholeWhenCheckFindsAnError) {
     // Without --yes and without a terminal the one question is declined: nothing sent either.
     EXPECT_EQ(Ctl({"network", "write", folder.net, "--gateway", Gateway()}, &text, &err), 2);
     EXPECT_EQ(sim.Count().requests, 0u);
+}
+
+// Retrying some nodes: --node picks them on every operation, the question names them, a write
+// can verify each unit as it goes, and network verify lists what differs under each node.
+TEST_F(NetworkOperations, TheEngineerChoosesTheNodesAWriteVerifiesAndVerifyListsTheRows) {
+    std::string out, err;
+    std::istringstream no("n\n");
+    const CtlRun declined = RunCtl({"network", "write", folder.net, "--gateway", Gateway(), "--node", "8,3, 5"}, &no);
+    EXPECT_EQ(declined.status, 2);
+    EXPECT_NE(declined.err.find(folder.net + ": " + FormatMessage(40180, {"3", "3,5,8"})), std::string::npos)
+        << declined.err;
+    EXPECT_EQ(sim.Count().requests, 0u);
+
+    Json j;
+    EXPECT_EQ(Network("write", {"--yes", "--verify", "--node", "3,5-9"}, &j, &err), 0) << err;
+    auto rows = Rows(j);
+    ASSERT_EQ(rows.size(), 3u) << j.dump();
+    for (int node : {3, 5, 8}) {
+        EXPECT_EQ(rows[node]["result"], "done") << node;
+        EXPECT_EQ(rows[node]["differences"], 0) << "verified after the write: " << rows[node].dump();
+    }
+    // The units not chosen were not written: they still differ from their files.
+    EXPECT_EQ(Network("verify", {"--node", "1,3"}, &j), 1);
+    rows = Rows(j);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1]["result"], "differences");
+    EXPECT_EQ(rows[3]["result"], "done");
+
+    // The text form lists node 1's differing items under its row, as verify does.
+    EXPECT_EQ(Ctl({"network", "verify", folder.net, "--gateway", Gateway(), "--node", "1"}, &out, &err), 1);
+    ASSERT_EQ(out.rfind("1\tpress.lsm\tdifferences\t", 0), 0u) << out;
+    EXPECT_NE(out.find("\n\t1\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n\t" + std::to_string(rows[1]["differences"].get<int>()) + "\t"), std::string::npos) << out;
+
+    // Numbers the file does not list, and what is no list, are refused before anything is sent.
+    const unsigned sent = sim.Count().requests;
+    EXPECT_EQ(Ctl({"network", "status", folder.net, "--gateway", Gateway(), "--node", "3,7,9-12"}, &out, &err), 2);
+    EXPECT_EQ(err, "linksmithctl: --node: not in " + folder.net + ": node 7\n");
+    EXPECT_EQ(Ctl({"network", "status", folder.net, "--gateway", Gateway(), "--node", "6-7,11-20"}, &out, &err), 2);
+    EXPECT_EQ(err, "linksmithctl: --node: not in " + folder.net + ": node 6,7,11-20\n");
+    for (const char* bad : {"3-", "0", "255", "5-3", "3,,4", "x", ""}) {
+        EXPECT_EQ(Ctl({"network", "read", folder.net, "--out", folder.Path("r"), "--node", bad}, &out, &err), 2) << bad;
+        EXPECT_NE(err.find("is not a list of node numbers"), std::string::npos) << bad << err;
+    }
+    EXPECT_EQ(sim.Count().requests, sent);
+}
+
+// A read never replaces the plan: the network's own folder is refused unless --force, and a node
+// not read leaves no earlier read's file looking current.
+TEST_F(NetworkOperations, ReadNeverReplacesThePlanAndLeavesOnlyThisReadsFiles) {
+    std::string out, err;
+    const auto plan = folder.Snapshot();
+    EXPECT_EQ(Ctl({"network", "read", folder.net, "--gateway", Gateway(), "--out", folder.dir.string() + "/."}, &out, &err), 2);
+    EXPECT_NE(err.find("holds the network's own files"), std::string::npos) << err;
+    EXPECT_NE(err.find("line1.toml"), std::string::npos) << err;
+    EXPECT_EQ(folder.Snapshot(), plan);
+    EXPECT_EQ(sim.Count().requests, 0u);
+
+    // An earlier read, then one in which node 5's unit is silent: its old file is set aside.
+    const std::string read = folder.Path("read");
+    Json j;
+    EXPECT_EQ(Network("read", {"--out", read}, &j), 0);
+    Faults(5, [](SimFaults& f) { f.dropFraction = 1; });
+    EXPECT_EQ(Ctl({"network", "read", folder.net, "--gateway", Gateway(), "--out", read, "--timeout", "200"}, &out, &err), 3);
+    EXPECT_FALSE(std::filesystem::exists(folder.dir / "read" / "inspect.lsm"));
+    EXPECT_TRUE(std::filesystem::exists(folder.dir / "read" / "inspect.lsm.old"));
+    EXPECT_NE(out.find("an earlier read's file was renamed " + read + "/inspect.lsm.old"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(folder.dir / "read" / "press.lsm"));
+
+    // --force reads into the plan's folder all the same.
+    Faults(5, [](SimFaults&) {});
+    EXPECT_EQ(Network("read", {"--out", folder.dir.string(), "--force", "--node", "1"}, &j), 0);
+    EXPECT_NE(folder.Bytes("press.lsm"), plan.at("press.lsm"));
 }
 
 TEST_F(NetworkOperations, StatusShowsEveryUnitsViewAndTheNodesTheFileDoesNotAgreeWith) {
