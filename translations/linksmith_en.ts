@@ -740,6 +740,18 @@
         <source>全ﾉｰﾄﾞ照合(&amp;V)</source>
         <translation>&amp;Verify All</translation>
     </message>
+    <message>
+        <source>選択ﾉｰﾄﾞ読出し(&amp;R)</source>
+        <translation>&amp;Read Selected</translation>
+    </message>
+    <message>
+        <source>選択ﾉｰﾄﾞ書込み(&amp;W)</source>
+        <translation>&amp;Write Selected</translation>
+    </message>
+    <message>
+        <source>選択ﾉｰﾄﾞ照合(&amp;V)</source>
+        <translation>&amp;Verify Selected</translation>
+    </message>
 </context>
 <context>
     <name>CNetworkStatusDlg</name>

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,7 +27,6 @@
 #include "network/NetworkPlan.h"
 #include "network/NetworkSync.h"
 #include "network/qt/CommonMemoryMapWidget.h"
-#include "workflow/TransferWorkflow.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ constexpr int kSyncRefused = 40162;
 constexpr int kSyncFailed = 40163;
 constexpr int kSyncNothing = 40164;
 constexpr int kWriteRefused = 40165;
+constexpr int kReadFolderHoldsPlan = 40181;
 
 const QColor kErrorColour(255, 200, 200);
 const QColor kWarningColour(255, 240, 170);
@@ -142,7 +144,8 @@ CNetworkDlg::CNetworkDlg(IPrompter& prompter, QWidget* parent) : QDialog(parent)
                                         tr("結果")});
     m_nodes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_nodes->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_nodes->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The runs work on the selected rows when some are selected.
+    m_nodes->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_nodes->verticalHeader()->hide();
     m_nodes->horizontalHeader()->setStretchLastSection(true);
     m_nodes->setToolTip(tr("ﾀﾞﾌﾞﾙｸﾘｯｸでﾉｰﾄﾞの設定ﾌｧｲﾙを開きます"));
@@ -182,6 +185,7 @@ CNetworkDlg::CNetworkDlg(IPrompter& prompter, QWidget* parent) : QDialog(parent)
     connect(m_verifyAll, &QPushButton::clicked, this, [this] { Start(NetworkOperation::Verify); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { Cancel(); });
     connect(m_monitorButton, &QPushButton::clicked, this, [this] { OpenMonitor(); });
+    connect(m_nodes, &QTableWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     connect(m_nodes, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnNodeActivated(row); });
     m_map->onNodeClicked = [this](int node) { SelectNode(node); };
 
@@ -352,8 +356,41 @@ void CNetworkDlg::UpdateButtons() {
     m_open->setEnabled(idle);
     m_check->setEnabled(idle && !m_path.empty());
     for (QPushButton* b : {m_sync, m_readAll, m_writeAll, m_verifyAll}) b->setEnabled(idle && m_loaded);
+    // What the run buttons work on: the selected nodes, else every node.
+    const bool some = !SelectedNodes().empty();
+    auto label = [](const char* all, const char* selected, bool some) {
+        return QCoreApplication::translate("CNetworkDlg", some ? selected : all);
+    };
+    m_readAll->setText(label(QT_TRANSLATE_NOOP("CNetworkDlg", "全ﾉｰﾄﾞ読出し(&R)"),
+                             QT_TRANSLATE_NOOP("CNetworkDlg", "選択ﾉｰﾄﾞ読出し(&R)"), some));
+    m_writeAll->setText(label(QT_TRANSLATE_NOOP("CNetworkDlg", "全ﾉｰﾄﾞ書込み(&W)"),
+                              QT_TRANSLATE_NOOP("CNetworkDlg", "選択ﾉｰﾄﾞ書込み(&W)"), some));
+    m_verifyAll->setText(label(QT_TRANSLATE_NOOP("CNetworkDlg", "全ﾉｰﾄﾞ照合(&V)"),
+                               QT_TRANSLATE_NOOP("CNetworkDlg", "選択ﾉｰﾄﾞ照合(&V)"), some));
     m_cancel->setEnabled(m_running);
     m_monitorButton->setEnabled(m_loaded);
+}
+
+std::vector<int> CNetworkDlg::SelectedNodes() const {
+    std::vector<int> numbers;
+    if (!m_loaded) return numbers;
+    for (const QModelIndex& index : m_nodes->selectionModel()->selectedRows()) {
+        const size_t row = static_cast<size_t>(index.row());
+        if (row < m_plan->nodes.size()) numbers.push_back(m_plan->nodes[row].Number());
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+std::string CNetworkDlg::ProposedReadFolder() const {
+    // A new folder beside the network file, named after the network and the time: a read never
+    // lands on the plan's files or on an earlier read.
+    const QFileInfo net(Utf8(m_path));
+    QString name = m_plan && !m_plan->file.name.empty() ? Utf8(m_plan->file.name) : net.completeBaseName();
+    for (QChar& c : name)
+        if (!c.isLetterOrNumber() && c != '-' && c != '_') c = '_';
+    const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    return QDir(net.absolutePath()).filePath(name + "-read-" + stamp).toStdString();
 }
 
 std::vector<MonitorTarget> CNetworkDlg::Units() const {
@@ -428,23 +465,32 @@ bool CNetworkDlg::Start(NetworkOperation operation) {
     // The units get what the files hold now.
     if (!Reload()) return false;
     NetworkOperationOptions options = operationOptions;
+    options.only = SelectedNodes();
     if (operation == NetworkOperation::Write) {
         if (!CNetworkOperations::WriteRefusals(*m_plan).empty()) {
             m_prompter.Message(kWriteRefused);
             return false;
         }
-        // The single unit's write question, asked once for the whole network.
-        if (!CTransferWorkflow::AskToWrite(m_prompter)) return false;
+        // Asked once for every unit of the run, naming them.
+        if (!CNetworkOperations::AskToWrite(*m_plan, options.only, m_prompter)) return false;
     }
     if (operation == NetworkOperation::Read) {
+        const std::string proposed = ProposedReadFolder();
         std::string folder;
-        if (chooseReadFolder)
-            folder = chooseReadFolder();
-        else
-            folder = QFileDialog::getExistingDirectory(this, tr("読出し先のﾌｫﾙﾀﾞ"),
-                                                       QFileInfo(Utf8(m_path)).absolutePath())
-                         .toStdString();
+        if (chooseReadFolder) {
+            folder = chooseReadFolder(proposed);
+        } else {
+            // The dialog opens on the proposed folder, made for it; left empty, it goes again.
+            QDir().mkpath(Utf8(proposed));
+            folder = QFileDialog::getExistingDirectory(this, tr("読出し先のﾌｫﾙﾀﾞ"), Utf8(proposed)).toStdString();
+            if (folder != proposed) QDir().rmdir(Utf8(proposed));
+        }
         if (folder.empty()) return false;
+        const std::vector<std::string> held = CNetworkOperations::PlanFilesIn(*m_plan, folder);
+        if (!held.empty()) {
+            m_prompter.Message(kReadFolderHoldsPlan, {Joined(held)});
+            return false;
+        }
         options.outDir = folder;
     }
     // The worker's questions (the model-specific ones of a write) are asked here, one at a time.
@@ -463,13 +509,24 @@ bool CNetworkDlg::Start(NetworkOperation operation) {
 
     m_operation = operation;
     m_lastRun = NetworkRunResult();
+    // Rows outside the run keep no result of an earlier one, and count for no progress.
     m_outcomes.assign(static_cast<size_t>(m_nodes->rowCount()), NodeOutcome::Pending);
+    int worked = 0;
+    m_outside = 0;
     for (int row = 0; row < m_nodes->rowCount(); ++row) {
+        const int number = m_plan->nodes[static_cast<size_t>(row)].Number();
+        if (!options.only.empty() && !std::binary_search(options.only.begin(), options.only.end(), number)) {
+            m_nodes->setItem(row, kResultColumn, new QTableWidgetItem());
+            m_outcomes[static_cast<size_t>(row)] = NodeOutcome::Cancelled;
+            ++m_outside;
+            continue;
+        }
+        ++worked;
         NetworkNodeResult pending;
         pending.index = static_cast<size_t>(row);
         ShowResult(pending);
     }
-    m_progress->setRange(0, std::max(1, m_nodes->rowCount()));
+    m_progress->setRange(0, std::max(1, worked));
     m_progress->setValue(0);
     m_status->setText(tr("実行中..."));
     m_operations = std::make_unique<CNetworkOperations>(*m_plan, options);
@@ -510,7 +567,7 @@ void CNetworkDlg::ShowResult(const NetworkNodeResult& r) {
     if (static_cast<size_t>(row) < m_outcomes.size()) m_outcomes[static_cast<size_t>(row)] = r.outcome;
     int ended = 0;
     for (NodeOutcome o : m_outcomes) ended += o != NodeOutcome::Pending && o != NodeOutcome::Running ? 1 : 0;
-    m_progress->setValue(ended);
+    m_progress->setValue(ended - m_outside);
 }
 
 void CNetworkDlg::Finished() {

@@ -68,8 +68,11 @@ public:
     std::function<void(const std::vector<std::string>& paths)> filesRewritten;
     // The network file to open; empty: cancelled. Unset: a file dialog.
     std::function<std::string()> chooseNetworkFile;
-    // The folder read all writes the settings files into; empty: cancelled. Unset: a folder dialog.
-    std::function<std::string()> chooseReadFolder;
+    // The folder a read writes the settings files into, given the one the window proposes (a
+    // new folder beside the network file, named after the network and the time); empty:
+    // cancelled. Unset: a folder dialog opened on the proposed folder. A folder holding the
+    // network's own files is refused with a message.
+    std::function<std::string(const std::string& proposed)> chooseReadFolder;
     // How the operations reach the units (a simulated peer in tests and with --simulate).
     NetworkOperationOptions operationOptions;
     // A simulated session (the program runs with --simulate): every run and the monitor talk to
@@ -93,6 +96,9 @@ private:
     void UpdateButtons();
     void OnNodeActivated(int row);
     void SelectNode(int node);
+    // The node numbers of the selected rows (sorted); empty when none is selected.
+    std::vector<int> SelectedNodes() const;
+    std::string ProposedReadFolder() const;
     // Every unit of the loaded network, reached as the operations reach it.
     std::vector<MonitorTarget> Units() const;
 
@@ -106,6 +112,7 @@ private:
     NetworkOperation m_operation = NetworkOperation::Verify;
     NetworkRunResult m_lastRun;
     std::vector<NodeOutcome> m_outcomes;  // per row, for the progress bar
+    int m_outside = 0;                    // rows the run does not work on
     std::thread m_worker;
     bool m_running = false;
     // Set while the window is destroyed: questions from the worker are answered Cancel.

@@ -31,7 +31,8 @@ constexpr int kNetworkMenu = 33102;
 constexpr int kSaveChangesQuestion = 32899;
 constexpr int kNetworkFileUnusable = 40160;
 constexpr int kSyncQuestion = 40161;
-constexpr int kWriteQuestion = 32941;
+constexpr int kWriteQuestion = 40180;
+constexpr int kReadFolderHoldsPlan = 40181;
 constexpr int kSave = 32774;
 
 class NetworkWindowTest : public StartupFixture {
@@ -308,7 +309,7 @@ TEST_F(NetworkWindowTest, WriteReadAndVerifyAllAgainstSimulatedUnitsWithOneNodeM
     ASSERT_TRUE(Start({"--network", net.net}));
     CSimServer sim;
     SimulateUnits(sim, 5);
-    auto run = [&](const char* button) {
+    auto run = [&](const char* button, int nodes = 7) {
         Find<QPushButton>(button)->click();
         EXPECT_TRUE(Network()->Running());
         EXPECT_FALSE(Find<QPushButton>("syncButton")->isEnabled());
@@ -316,7 +317,8 @@ TEST_F(NetworkWindowTest, WriteReadAndVerifyAllAgainstSimulatedUnitsWithOneNodeM
         QTRY_VERIFY_WITH_TIMEOUT(!Network()->Running(), 30000);
         QProgressBar* bar = Find<QProgressBar>("networkProgress");
         EXPECT_EQ(bar->value(), bar->maximum());
-        EXPECT_EQ(bar->maximum(), 7);
+        EXPECT_EQ(bar->maximum(), nodes);
+        EXPECT_EQ(Network()->LastRun().nodes.size(), static_cast<size_t>(nodes));
     };
     auto results = [&] {
         std::map<int, QString> byNode;
@@ -331,11 +333,12 @@ TEST_F(NetworkWindowTest, WriteReadAndVerifyAllAgainstSimulatedUnitsWithOneNodeM
     for (const auto& [node, text] : results())
         EXPECT_TRUE(text.startsWith(node == 5 ? failed : QString::fromUtf8("照合不一致"))) << node << " " << text.toStdString();
 
-    // Write all asks once for the whole network; No sends nothing.
+    // Write all asks once for the whole network, naming the units; No sends nothing.
     prompter.answers = {PromptAnswer::No};
     Find<QPushButton>("writeAllButton")->click();
     EXPECT_FALSE(Network()->Running());
     ASSERT_EQ(ShownIds(), std::vector<int>{kWriteQuestion});
+    EXPECT_EQ(prompter.shown[0].inserts, (std::vector<std::string>{"7", "1-5,8,10"}));
     run("verifyAllButton");
     EXPECT_TRUE(results()[1].startsWith(QString::fromUtf8("照合不一致")));
 
@@ -351,10 +354,27 @@ TEST_F(NetworkWindowTest, WriteReadAndVerifyAllAgainstSimulatedUnitsWithOneNodeM
     for (const auto& [node, text] : results())
         EXPECT_TRUE(text.startsWith(node == 5 ? failed : QString::fromUtf8("照合一致"))) << node << " " << text.toStdString();
 
-    // Read all into a folder of the user's choice, one settings file per node.
-    const std::string out = Path("read");
-    std::filesystem::create_directories(out);
-    Network()->chooseReadFolder = [&] { return out; };
+    // The read proposes a new folder beside the network file, named after the network and the
+    // time; the network's own folder is refused with a message and nothing is read or written.
+    std::string proposed;
+    Network()->chooseReadFolder = [&](const std::string& p) {
+        proposed = p;
+        return net.dir.string();
+    };
+    const auto plan = net.Snapshot();
+    prompter.shown.clear();
+    Find<QPushButton>("readAllButton")->click();
+    EXPECT_FALSE(Network()->Running());
+    ASSERT_EQ(ShownIds(), std::vector<int>{kReadFolderHoldsPlan});
+    EXPECT_NE(prompter.shown[0].inserts[0].find("press.lsm"), std::string::npos) << prompter.shown[0].inserts[0];
+    EXPECT_EQ(net.Snapshot(), plan);
+    EXPECT_EQ(std::filesystem::path(proposed).parent_path(), net.dir);
+    EXPECT_EQ(std::filesystem::path(proposed).filename().string().rfind("line1-read-", 0), 0u) << proposed;
+    EXPECT_FALSE(std::filesystem::exists(proposed));
+
+    // Read all into the proposed folder, one settings file per node.
+    const std::string out = proposed;
+    Network()->chooseReadFolder = [&](const std::string&) { return out; };
     run("readAllButton");
     for (const auto& n : Network()->Plan()->nodes) {
         const std::string file = (std::filesystem::path(out) / n.entry.file).string();
@@ -362,6 +382,31 @@ TEST_F(NetworkWindowTest, WriteReadAndVerifyAllAgainstSimulatedUnitsWithOneNodeM
     }
     EXPECT_TRUE(results()[1].startsWith(QString::fromUtf8("完了: ")));
     EXPECT_TRUE(results()[5].startsWith(failed));
+
+    // Rows picked with the mouse: the buttons say so, the question names those units, and the
+    // run works on them alone, leaving the other rows without a result.
+    net.Change("welder.lsm", [](SettingsImage& pc) { pc.etherBaudRate = pc.etherBaudRate ? 0 : 1; });
+    auto click = [&](int node, Qt::KeyboardModifiers modifiers) {
+        const QRect cell = Nodes()->visualRect(Nodes()->model()->index(RowOf(node), CNetworkDlg::kNumberColumn));
+        QTest::mouseClick(Nodes()->viewport(), Qt::LeftButton, modifiers, cell.center());
+    };
+    click(3, {});
+    click(8, Qt::ControlModifier);
+    EXPECT_EQ(Find<QPushButton>("writeAllButton")->text(), QString::fromUtf8("選択ﾉｰﾄﾞ書込み(&W)"));
+    run("verifyAllButton", 2);
+    EXPECT_TRUE(results()[3].startsWith(QString::fromUtf8("照合不一致"))) << results()[3].toStdString();
+    EXPECT_TRUE(results()[8].startsWith(QString::fromUtf8("照合一致")));
+    EXPECT_TRUE(results()[1].isEmpty());
+    prompter.shown.clear();
+    run("writeAllButton", 2);
+    ASSERT_EQ(ShownIds().front(), kWriteQuestion);
+    EXPECT_EQ(prompter.shown[0].inserts, (std::vector<std::string>{"2", "3,8"}));
+    EXPECT_EQ(Network()->LastRun().Count(NodeOutcome::Done), 2u);
+    Nodes()->clearSelection();
+    EXPECT_EQ(Find<QPushButton>("writeAllButton")->text(), QString::fromUtf8("全ﾉｰﾄﾞ書込み(&W)"));
+    run("verifyAllButton");
+    for (const auto& [node, text] : results())
+        EXPECT_TRUE(text.startsWith(node == 5 ? failed : QString::fromUtf8("照合一致"))) << node << " " << text.toStdString();
 }
 
 // In a simulated session (linksmith --simulate) nothing reaches the plant: write all, verify all
