@@ -132,25 +132,26 @@ bool CNetworkOperations::AskToWrite(const CNetworkPlan& plan, const std::vector<
                          PromptIcon::Exclamation) == PromptAnswer::Yes;
 }
 
-namespace {
-bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec);
-}
-}  // namespace
-
 std::vector<std::string> CNetworkOperations::PlanFilesIn(const CNetworkPlan& plan, const std::string& outDir) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::u8path(outDir);
+    // The files were read, so they exist; their folders are compared once each (most plans keep
+    // every file beside the network file).
+    std::map<fs::path, bool> inDir;
     std::vector<std::string> held;
     auto hold = [&](const std::string& file) {
-        std::error_code ec;
-        const fs::path p = fs::u8path(file);
-        if (fs::is_regular_file(p, ec) && SameFolder(p.parent_path().empty() ? fs::path(".") : p.parent_path(), dir))
-            held.push_back(file);
+        fs::path folder = fs::u8path(file).parent_path();
+        if (folder.empty()) folder = ".";
+        auto at = inDir.find(folder);
+        if (at == inDir.end()) {
+            std::error_code ec;
+            at = inDir.emplace(folder, fs::equivalent(folder, dir, ec)).first;
+        }
+        if (at->second) held.push_back(file);
     };
     hold(plan.file.sourcePath);
-    for (const auto& n : plan.nodes) hold(n.entry.path);
+    for (const auto& n : plan.nodes)
+        if (n.Readable()) hold(n.entry.path);
     return held;
 }
 
