@@ -23,6 +23,12 @@ public:
     static const int kNewFileFlags;
     // Gives the file open as fd the permissions of the file at oldPath, when there is one.
     static void KeepPermissions(const std::string& oldPath, int fd);
+    // Whether the file or folder at path may be written (a folder: files made and replaced in it).
+    // A file whose permission bits allow no one to write counts as not writable even for a user
+    // the system would let write it (root), so that read-only marks are kept.
+    static bool MayWrite(const std::string& path);
+    // Flushes a folder's entries (files made, renamed, removed in it) to the disk.
+    virtual int SyncFolder(const char* path);
 
     // The real calls.
     static CFileSystemOps& System();

@@ -20,6 +20,20 @@ void CFileSystemOps::KeepPermissions(const std::string& oldPath, int fd) {
     if (::stat(oldPath.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 0777);
 }
 
+bool CFileSystemOps::MayWrite(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
+int CFileSystemOps::SyncFolder(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int result = ::fsync(fd);
+    ::close(fd);
+    return result;
+}
+
 CFileSystemOps& CFileSystemOps::System() {
     static CFileSystemOps ops;
     return ops;

@@ -48,6 +48,17 @@ int CFileSystemOps::Remove(const char* path) { return ::_wunlink(WideFromUtf8(pa
 // Windows keeps no permission bits of the Linux kind; the new file gets the folder's access rights.
 void CFileSystemOps::KeepPermissions(const std::string&, int) {}
 
+// The read-only attribute is Windows's mark of a file not to be written; a folder's is not.
+bool CFileSystemOps::MayWrite(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+    return (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+// Rename writes through (MOVEFILE_WRITE_THROUGH): a folder has nothing of its own left to flush.
+int CFileSystemOps::SyncFolder(const char*) { return 0; }
+
 CFileSystemOps& CFileSystemOps::System() {
     static CFileSystemOps ops;
     return ops;
