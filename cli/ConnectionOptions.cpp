@@ -104,9 +104,9 @@ bool MonitorTargetsOf(const std::string& command, const std::string& network, co
     }
     if (!network.empty()) {
         std::vector<std::string> why;
-        if (CMonitorTargets::FromNetworkFile(network, connection.timeoutMs, targets, &why)) return true;
+        const bool ok = CMonitorTargets::FromNetworkFile(network, connection.timeoutMs, targets, &why);
         for (const auto& line : why) err << "linksmithctl: " << line << "\n";
-        return false;
+        return ok;
     }
     MonitorTarget t = CMonitorTargets::Single(connection.device, connection.gateway,
                                               static_cast<unsigned>(connection.unit), connection.timeoutMs);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -27,10 +28,19 @@
 
 namespace {
 
+// A sync stopped part-way (killed, power lost) is completed or rolled back before anything reads
+// the network; false when it can be neither (the files are then left as they are).
+bool RecoverSync(const std::string& path, CliContext& ctx) {
+    const FileSetRecovery r = CNetworkSync::Recover(path);
+    if (r.outcome != FileSetRecovery::kNothing) ctx.err << "linksmithctl: " << r.text << "\n";
+    return r.outcome != FileSetRecovery::kFailed;
+}
+
 // Reads the network and its nodes' files; prints the network file's problems. Returns false
 // when the network file cannot be used (exit 2); allowDuplicates lets check go on past a
 // repeated node number, which it then reports as a finding.
 bool LoadNetwork(const std::string& path, CNetworkPlan& plan, bool allowDuplicates, CliContext& ctx) {
+    if (!RecoverSync(path, ctx)) return false;
     const bool ok = plan.Load(path);
     for (const auto& p : plan.file.Problems()) ctx.err << "linksmithctl: " << plan.file.ProblemLine(p) << "\n";
     return ok || (allowDuplicates && plan.file.OnlyDuplicateErrors());
@@ -109,6 +119,21 @@ void RunCheck(const std::string& path, bool json, CliContext& ctx) {
         ctx.exitCode = findings.empty() && plan.file.Problems().empty() ? kExitClean : kExitWarning;
 }
 
+// Puts back the files the last sync replaced: exit 0 done, 2 nothing to undo or refused.
+void RunSyncUndo(const std::string& path, CliContext& ctx) {
+    ctx.exitCode = kExitRefused;
+    if (!RecoverSync(path, ctx)) return;
+    std::vector<std::string> restored;
+    std::string error;
+    if (!CNetworkSync::Undo(path, &restored, &error)) {
+        ctx.err << "linksmithctl: " << error << "\n";
+        return;
+    }
+    for (const auto& f : restored) ctx.out << "restored " << f << "\n";
+    ctx.out << restored.size() << " file(s) as they were before the last sync\n";
+    ctx.exitCode = kExitClean;
+}
+
 void RunSync(const std::string& path, bool dryRun, bool keepNodes, CliContext& ctx) {
     CNetworkPlan plan;
     if (!LoadNetwork(path, plan, false, ctx)) {
@@ -122,27 +147,47 @@ void RunSync(const std::string& path, bool dryRun, bool keepNodes, CliContext& c
         ctx.exitCode = kExitRefused;
         return;
     }
+    // Whatever cannot be written is named before anything is.
+    const std::vector<std::string> refusals = dryRun ? std::vector<std::string>{} : sync.WriteRefusals();
+    const bool written = !dryRun && refusals.empty() && sync.Write(CFileSystemOps::System());
+    bool warned = false;
     for (const auto& c : sync.Changes()) {
         const NetworkNode& n = plan.nodes[c.node];
         // The rows as `diff NEW OLD` gives them: the old value in the unit's column.
         CVerifyResult rows;
         rows.BuildFromFiles(c.after->pc, n.record->pc);
-        ctx.out << "node " << n.Number() << ": " << n.entry.file << ": " << rows.Count() << " change(s)\n";
+        const auto& changed = sync.Changed();
+        ctx.out << "node " << n.Number() << ": " << n.entry.file << ": ";
+        if (std::find(changed.begin(), changed.end(), n.entry.path) != changed.end())
+            ctx.out << rows.Count() << " change(s)\n";
+        else
+            ctx.out << "would change " << rows.Count() << " row(s)\n";
         if (dryRun) {
             size_t k = 0;
             for (const auto& r : rows.Rows()) ctx.out << ++k << "\t" << r.item << "\t" << r.plcText << "\t" << r.pcText << "\n";
         }
         std::string text;
-        if (const int id = CNetworkCheck::PageCheck(*c.after, text))
+        if (const int id = CNetworkCheck::PageCheck(*c.after, text)) {
             ctx.err << "linksmithctl: warning: node " << n.Number() << ": the synced settings fail a page check: "
                     << id << " " << text << "\n";
+            warned = true;
+        }
     }
     if (dryRun) {
         ctx.out << sync.Changes().size() << " file(s) would change; nothing written (--dry-run)\n";
-        ctx.exitCode = kExitClean;
+        ctx.exitCode = warned ? kExitWarning : kExitClean;
         return;
     }
-    if (!sync.Write(CFileSystemOps::System())) {
+    if (!refusals.empty()) {
+        ctx.out << sync.Changes().size() << " file(s) would change; nothing written: " << refusals.size()
+                << " file(s) or folder(s) cannot be written\n";
+        for (const auto& r : refusals) ctx.err << "linksmithctl: " << r << "\n";
+        ctx.err << "linksmithctl: nothing written\n";
+        ctx.exitCode = kExitRefused;
+        return;
+    }
+    if (!written) {
+        ctx.out << sync.Changes().size() - sync.Changed().size() << " file(s) would change; not written: the sync failed\n";
         ctx.err << "linksmithctl: sync failed: " << sync.Error() << "\n";
         if (sync.Changed().empty()) {
             ctx.err << "linksmithctl: every settings file is as it was before the sync\n";
@@ -154,7 +199,7 @@ void RunSync(const std::string& path, bool dryRun, bool keepNodes, CliContext& c
         return;
     }
     ctx.out << sync.Changes().size() << " file(s) changed\n";
-    ctx.exitCode = kExitClean;
+    ctx.exitCode = warned ? kExitWarning : kExitClean;
 }
 
 // What the operations on every unit share on the command line.
@@ -475,14 +520,25 @@ void AddNetworkCommand(CLI::App& app, CliContext& ctx) {
     check->callback([&ctx, checkPath, json] { RunCheck(*checkPath, *json, ctx); });
 
     auto* sync = network->add_subcommand(
-        "sync", "Make every node's mapping table agree with the network's sending areas: exit 0 done, 2 refused");
+        "sync", "Make every node's mapping table agree with the network's sending areas, replacing the changed files "
+                "all or none and keeping the replaced ones in NET.sync-backup: exit 0 done, 1 done with warnings, 2 "
+                "refused or failed");
     auto syncPath = std::make_shared<std::string>();
     auto dryRun = std::make_shared<bool>(false);
     auto keepNodes = std::make_shared<bool>(false);
+    auto undo = std::make_shared<bool>(false);
     sync->add_option("NET", *syncPath, "Network file")->required();
-    sync->add_flag("--dry-run", *dryRun, "Print per node what would change (the rows as diff prints them); write nothing");
-    sync->add_flag("--keep-nodes", *keepNodes, "Correct offsets and sizes only; keep each table's set of nodes");
-    sync->callback([&ctx, syncPath, dryRun, keepNodes] { RunSync(*syncPath, *dryRun, *keepNodes, ctx); });
+    auto* dry =
+        sync->add_flag("--dry-run", *dryRun, "Print per node what would change (the rows as diff prints them); write nothing");
+    auto* keep =
+        sync->add_flag("--keep-nodes", *keepNodes, "Correct offsets and sizes only; keep each table's set of nodes");
+    sync->add_flag("--undo", *undo, "Put back the files the last sync replaced, all or none")->excludes(dry)->excludes(keep);
+    sync->callback([&ctx, syncPath, dryRun, keepNodes, undo] {
+        if (*undo)
+            RunSyncUndo(*syncPath, ctx);
+        else
+            RunSync(*syncPath, *dryRun, *keepNodes, ctx);
+    });
     AddMapCommand(network, ctx);
 
     AddUnitCommand(*network, ctx, "read", "Read every unit's parameters into a settings file each", NetworkOperation::Read);

@@ -1,6 +1,7 @@
 #include "monitor/MonitorTargets.h"
 
 #include "network/NetworkPlan.h"
+#include "network/NetworkSync.h"
 
 MonitorTarget CMonitorTargets::Single(const std::string& device, const std::string& gateway, unsigned unit,
                                       int timeoutMs) {
@@ -32,6 +33,9 @@ std::vector<MonitorTarget> CMonitorTargets::FromPlan(const CNetworkPlan& plan, i
 
 bool CMonitorTargets::FromNetworkFile(const std::string& path, int timeoutMs, std::vector<MonitorTarget>* targets,
                                       std::vector<std::string>* why) {
+    const FileSetRecovery recovery = CNetworkSync::Recover(path);
+    if (recovery.outcome != FileSetRecovery::kNothing) why->push_back(recovery.text);
+    if (recovery.outcome == FileSetRecovery::kFailed) return false;
     CNetworkPlan plan;
     const bool ok = plan.Load(path);
     for (const auto& p : plan.file.Problems())

@@ -18,7 +18,8 @@ public:
     static std::vector<MonitorTarget> FromPlan(const CNetworkPlan& plan, int timeoutMs);
     // Every node of the network file at path, labelled with its node number, reached as the file
     // (else the node's settings file) says; each lists all the file's nodes. False with the
-    // file's problems, one line each, in why.
+    // file's problems, one line each, in why. A sync of the network stopped part-way is first
+    // completed or rolled back; why then starts with what became of it, also when true.
     static bool FromNetworkFile(const std::string& path, int timeoutMs, std::vector<MonitorTarget>* targets,
                                 std::vector<std::string>* why);
 };

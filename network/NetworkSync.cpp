@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "network/FileSetWriter.h"
+#include "platform/FileSystemOps.h"
 #include "network/NetworkPlan.h"
 
 void CNetworkSync::SyncTable(const CNetworkPlan& plan, size_t index, bool keepNodes, SettingsImage& image) {
@@ -100,13 +100,26 @@ bool CNetworkSync::Prepare(bool keepNodes) {
     return true;
 }
 
-bool CNetworkSync::Write(CFileSystemOps& ops) {
-    CFileSetWriter writer(ops);
+CFileSetWriter CNetworkSync::Writer(CFileSystemOps& ops) const {
+    CFileSetWriter writer(ops, m_plan.file.sourcePath);
     for (const auto& c : m_changes) writer.Add(m_plan.nodes[c.node].entry.path, c.newBytes, m_plan.nodes[c.node].bytes);
+    return writer;
+}
+
+std::vector<std::string> CNetworkSync::WriteRefusals() const { return Writer(CFileSystemOps::System()).Refusals(); }
+
+bool CNetworkSync::Write(CFileSystemOps& ops) {
+    CFileSetWriter writer = Writer(ops);
     const bool ok = writer.Commit();
     m_error = writer.Error();
-    m_changed = ok ? std::vector<std::string>{} : writer.Changed();
-    if (ok)
-        for (const auto& c : m_changes) m_changed.push_back(m_plan.nodes[c.node].entry.path);
+    m_changed = writer.Changed();
     return ok;
+}
+
+FileSetRecovery CNetworkSync::Recover(const std::string& networkPath) {
+    return CFileSetWriter::Recover(networkPath, CFileSystemOps::System());
+}
+
+bool CNetworkSync::Undo(const std::string& networkPath, std::vector<std::string>* restored, std::string* error) {
+    return CFileSetWriter::Undo(networkPath, CFileSystemOps::System(), restored, error);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/UnitSettings.h"
+#include "network/FileSetWriter.h"
 
 class CFileSystemOps;
 class CNetworkPlan;
@@ -30,16 +31,28 @@ public:
     // The nodes whose file changes, in the network file's order.
     const std::vector<NodeSyncChange>& Changes() const { return m_changes; }
 
-    // Saves every changed file, all or none (see CFileSetWriter). False with Error() and the
-    // files that hold their new bytes all the same in Changed().
+    // The changed files (or their folders) that cannot be written, one line each: Write()
+    // writes nothing then.
+    std::vector<std::string> WriteRefusals() const;
+    // Saves every changed file, all or none, with a backup of the files replaced (see
+    // CFileSetWriter). False with Error() and the files that hold their new bytes all the same
+    // in Changed().
     bool Write(CFileSystemOps& ops);
     const std::string& Error() const { return m_error; }
     const std::vector<std::string>& Changed() const { return m_changed; }
+
+    // Completes or rolls back a sync of the network file at networkPath that was stopped
+    // part-way; every network command runs this before it reads the network.
+    static FileSetRecovery Recover(const std::string& networkPath);
+    // Puts back the files the last sync replaced (see CFileSetWriter::Undo).
+    static bool Undo(const std::string& networkPath, std::vector<std::string>* restored, std::string* error);
 
     // The table a node's mapping table should be, from its current one.
     static void SyncTable(const CNetworkPlan& plan, size_t node, bool keepNodes, SettingsImage& image);
 
 private:
+    CFileSetWriter Writer(CFileSystemOps& ops) const;
+
     const CNetworkPlan& m_plan;
     std::vector<std::string> m_refusals;
     std::vector<NodeSyncChange> m_changes;

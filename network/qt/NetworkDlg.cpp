@@ -37,6 +37,8 @@ constexpr int kSyncRefused = 40162;
 constexpr int kSyncFailed = 40163;
 constexpr int kSyncNothing = 40164;
 constexpr int kWriteRefused = 40165;
+constexpr int kSyncCompleted = 40168;
+constexpr int kSyncRolledBack = 40169;
 constexpr int kReadFolderHoldsPlan = 40181;
 
 const QColor kErrorColour(255, 200, 200);
@@ -250,9 +252,11 @@ bool CNetworkDlg::Reload() {
     m_plan = std::make_unique<CNetworkPlan>();
     m_findings.clear();
     m_lastRun = NetworkRunResult();
-    const bool ok = m_plan->Load(m_path);
+    // A sync stopped part-way is completed or rolled back before the files are read.
+    const FileSetRecovery recovery = CNetworkSync::Recover(m_path);
+    const bool ok = recovery.outcome != FileSetRecovery::kFailed && m_plan->Load(m_path);
     // A repeated node number is itself a finding; the nodes can still be shown.
-    m_loaded = ok || m_plan->file.OnlyDuplicateErrors();
+    m_loaded = ok || (recovery.outcome != FileSetRecovery::kFailed && m_plan->file.OnlyDuplicateErrors());
     if (m_loaded) m_findings = CNetworkCheck().Run(*m_plan);
     if (m_loaded && m_hostUnits) {
         std::vector<std::pair<int, unsigned>> nodes;
@@ -262,8 +266,11 @@ bool CNetworkDlg::Reload() {
     // The monitor watches the network as it is now (nodes added, moved or taken away).
     if (m_monitor && m_loaded) m_monitor->Watch(Units());
     ShowNetwork();
+    if (recovery.outcome == FileSetRecovery::kCompleted) m_prompter.Message(kSyncCompleted, {recovery.text});
+    if (recovery.outcome == FileSetRecovery::kRolledBack) m_prompter.Message(kSyncRolledBack, {recovery.text});
     if (!m_loaded) {
         std::vector<std::string> lines;
+        if (recovery.outcome == FileSetRecovery::kFailed) lines.push_back(recovery.text);
         for (const auto& p : m_plan->file.Problems())
             if (p.error) lines.push_back(m_plan->file.ProblemLine(p));
         m_prompter.Message(kNetworkFileUnusable, {Joined(lines)});
@@ -441,6 +448,11 @@ void CNetworkDlg::Sync() {
     }
     if (sync.Changes().empty()) {
         m_prompter.Message(kSyncNothing);
+        return;
+    }
+    const std::vector<std::string> refusals = sync.WriteRefusals();
+    if (!refusals.empty()) {
+        m_prompter.Message(kSyncRefused, {Joined(refusals)});
         return;
     }
     if (m_prompter.Show(kSyncQuestion, {std::to_string(sync.Changes().size())}, PromptButtons::YesNo,

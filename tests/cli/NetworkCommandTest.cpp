@@ -157,7 +157,9 @@ TEST(NetworkCommandTest, CheckReportsEveryKindOfFinding) {
     good.replace(good.find(",Token watchdog timer,999,"), 26, ",Token watchdog timer,50,");
     std::ofstream(net.Path("panel.lsm"), std::ios::binary) << good;
     CtlRun sync = Ctl({"sync", net.net});
-    EXPECT_EQ(sync.status, 0) << sync.err;
+    // Node 5's grown table reaches its own local area: done, with a warning.
+    EXPECT_EQ(sync.status, 1) << sync.err;
+    EXPECT_TRUE(Has(sync.err, "warning: node 5: the synced settings fail a page check: 33034 ")) << sync.err;
     CtlRun after = Ctl({"check", net.net, "--json"});
     EXPECT_EQ(after.status, 1);
     EXPECT_EQ(Kinds(nlohmann::json::parse(after.out)), (std::set<std::string>{"page", "overlap", "ip-conflict"}));
@@ -177,10 +179,110 @@ TEST(NetworkCommandTest, SyncMakesEveryTableAgreeAndCheckClean) {
               "node 1: press.lsm: 1 change(s)\nnode 2: line1.lsm: 1 change(s)\nnode 3: welder.lsm: 5 change(s)\n"
               "node 4: paint.lsm: 4 change(s)\n4 file(s) changed\n");
     // Byte for byte the example again: records in node-number order, the sender's offsets and
-    // sizes, node 2's reverse order for node 4 kept, the node count following the records.
-    EXPECT_EQ(net.Snapshot(), example);
+    // sizes, node 2's reverse order for node 4 kept, the node count following the records. The
+    // files replaced are kept beside the network file.
+    auto synced = net.Snapshot();
+    EXPECT_EQ(synced.erase("line1.toml.sync-backup"), 1u);
+    EXPECT_EQ(synced, example);
     CtlRun clean = Ctl({"check", net.net});
     EXPECT_EQ(clean.status, 0) << clean.out;
+}
+
+TEST(NetworkCommandTest, UndoPutsBackTheFilesOfTheLastSyncsAllOrNone) {
+    NetworkFolder net;
+    BreakTables(net);
+    const auto broken = net.Snapshot();
+    ASSERT_EQ(Ctl({"sync", net.net}).status, 0);
+    const std::string pressSynced = net.Bytes("press.lsm");
+    const std::string welderSynced = net.Bytes("welder.lsm");
+    // A second sync, of one file: undo takes back the last sync only.
+    net.Change("press.lsm", [](SettingsImage& pc) { pc.entries[1].area1Size = 4; });
+    const auto beforeSecond = net.Snapshot();
+    CtlRun second = Ctl({"sync", net.net});
+    ASSERT_EQ(second.out, "node 1: press.lsm: 1 change(s)\n1 file(s) changed\n");
+
+    CtlRun undo = Ctl({"sync", "--undo", net.net});
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_EQ(undo.out, "restored " + std::filesystem::canonical(net.Path("press.lsm")).string() +
+                            "\n1 file(s) as they were before the last sync\n");
+    EXPECT_EQ(net.Snapshot(), beforeSecond);
+
+    // Files saved since the sync would lose what was saved: nothing is undone.
+    net.Change("welder.lsm", [](SettingsImage& pc) { pc.tokenWatchdog = 60; });
+    const auto edited = net.Snapshot();
+    CtlRun refused = Ctl({"sync", "--undo", net.net});
+    EXPECT_EQ(refused.status, 2);
+    namespace fs = std::filesystem;
+    EXPECT_TRUE(Has(refused.err, "changed since the last sync, so not undone (nothing was written):\n  " +
+                                     fs::canonical(net.Path("press.lsm")).string() + "\n  " +
+                                     fs::canonical(net.Path("welder.lsm")).string() + "\n"))
+        << refused.err;
+    EXPECT_EQ(net.Snapshot(), edited);
+    std::ofstream(net.Path("press.lsm"), std::ios::binary) << pressSynced;
+    std::ofstream(net.Path("welder.lsm"), std::ios::binary) << welderSynced;
+
+    undo = Ctl({"sync", "--undo", net.net});
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_TRUE(Has(undo.out, "4 file(s) as they were before the last sync\n")) << undo.out;
+    // The last backup gone, the backup folder goes too.
+    EXPECT_EQ(net.Snapshot(), broken);
+    undo = Ctl({"sync", "--undo", net.net});
+    EXPECT_EQ(undo.status, 2);
+    EXPECT_TRUE(Has(undo.err, "no sync to undo: " + net.net + ".sync-backup holds no backup\n")) << undo.err;
+
+    // The last five syncs are kept.
+    for (int i = 0; i < 7; ++i) {
+        net.Change("press.lsm", [](SettingsImage& pc) { pc.entries[0].area1Size = 8; });
+        ASSERT_EQ(Ctl({"sync", net.net}).status, 0);
+    }
+    size_t sets = 0;
+    for (const auto& e : std::filesystem::directory_iterator(net.Path("line1.toml.sync-backup"))) sets += e.is_directory();
+    EXPECT_EQ(sets, 5u);
+}
+
+// A sync that cannot write a file writes none and says so: the rows read "would change", then
+// the reason, exit 2. The mode bits count, whoever runs the sync.
+TEST(NetworkCommandTest, ReadOnlyFilesAndFoldersAreRefusedBeforeAnythingIsWritten) {
+    NetworkFolder net;
+    BreakTables(net);
+    namespace fs = std::filesystem;
+    fs::permissions(net.Path("welder.lsm"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto before = net.Snapshot();
+    CtlRun sync = Ctl({"sync", net.net});
+    EXPECT_EQ(sync.status, 2);
+    EXPECT_EQ(sync.out,
+              "node 1: press.lsm: would change 1 row(s)\nnode 2: line1.lsm: would change 1 row(s)\n"
+              "node 3: welder.lsm: would change 5 row(s)\nnode 4: paint.lsm: would change 4 row(s)\n"
+              "4 file(s) would change; nothing written: 1 file(s) or folder(s) cannot be written\n");
+    EXPECT_EQ(sync.err, "linksmithctl: " + net.Path("welder.lsm") + ": no write permission\nlinksmithctl: nothing written\n");
+    EXPECT_EQ(net.Snapshot(), before);
+
+    // A folder the files cannot be replaced in.
+    fs::permissions(net.Path("welder.lsm"), fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(net.dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    sync = Ctl({"sync", net.net});
+    fs::permissions(net.dir, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(sync.status, 2);
+    EXPECT_TRUE(Has(sync.err, net.dir.string() + ": folder without write permission\n")) << sync.err;
+    EXPECT_EQ(net.Snapshot(), before);
+}
+
+// A sync that leaves a table failing a page check finishes with a warning: exit 1.
+TEST(NetworkCommandTest, SyncWithWarningsExitsOne) {
+    NetworkFolder net;
+    // Node 1's table maps area 1 to end just below its own local area: the grown record reaches it.
+    net.Change("press.lsm", [](SettingsImage& pc) {
+        pc.mapArea1Start = 1910;
+        pc.entries[0].area1Size = 8;
+    });
+    ASSERT_EQ(Ctl({"check", net.net}).out.find("page"), std::string::npos);
+    CtlRun dry = Ctl({"sync", "--dry-run", net.net});
+    EXPECT_EQ(dry.status, 1);
+    CtlRun sync = Ctl({"sync", net.net});
+    EXPECT_EQ(sync.status, 1);
+    EXPECT_TRUE(Has(sync.err, "linksmithctl: warning: node 1: the synced settings fail a page check: 33034 ")) << sync.err;
+    EXPECT_EQ(sync.out, "node 1: press.lsm: 1 change(s)\n1 file(s) changed\n");
 }
 
 TEST(NetworkCommandTest, DryRunPrintsTheRowsAndWritesNothing) {
@@ -190,9 +292,9 @@ TEST(NetworkCommandTest, DryRunPrintsTheRowsAndWritesNothing) {
     CtlRun dry = Ctl({"sync", "--dry-run", net.net});
     EXPECT_EQ(dry.status, 0) << dry.err;
     EXPECT_EQ(net.Snapshot(), before);
-    EXPECT_TRUE(Has(dry.out, "node 1: press.lsm: 1 change(s)\n1\t" + FormatMessage(32886, {"2"}) + "\t8\t16\n")) << dry.out;
+    EXPECT_TRUE(Has(dry.out, "node 1: press.lsm: would change 1 row(s)\n1\t" + FormatMessage(32886, {"2"}) + "\t8\t16\n")) << dry.out;
     // Node 4 loses the record of node 7: the rows name the node count and every field of the record.
-    EXPECT_TRUE(Has(dry.out, "node 4: paint.lsm: 4 change(s)\n1\t" + MessageText(32873) + "\t6\t5\n")) << dry.out;
+    EXPECT_TRUE(Has(dry.out, "node 4: paint.lsm: would change 4 row(s)\n1\t" + MessageText(32873) + "\t6\t5\n")) << dry.out;
     EXPECT_TRUE(Has(dry.out, "4 file(s) would change; nothing written (--dry-run)\n"));
 
     // The rows are those diff gives for the synced file against the old one.

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "platform/FileSystemOps.h"
 #include "network/NetworkPlan.h"
 #include "network/NetworkSync.h"
 #include "tests/support/CtlRunner.h"
+#include "tests/support/InterruptedSync.h"
 #include "tests/support/NetworkTestFiles.h"
 
 namespace {
@@ -24,17 +26,13 @@ bool AnyTempLeft(const NetworkFolder& net) {
     return false;
 }
 
-// Real file-system calls; the renames from the n-th on fail (the restore's renames too when
-// restoreFails is set).
+// Real file-system calls; the renames from the n-th on fail.
 class CRenameFails : public CFileSystemOps {
 public:
     int failFrom = 0;
-    bool restoreFails = false;
     int renames = 0;
     int Rename(const char* from, const char* to) override {
-        ++renames;
-        const bool restoring = std::string(from).find(".saving") != std::string::npos;
-        if ((renames >= failFrom && !restoring) || (restoring && restoreFails)) {
+        if (++renames >= failFrom) {
             errno = EIO;
             return -1;
         }
@@ -50,42 +48,93 @@ TEST(NetworkSyncFaultTest, FailingToWriteOneFileLeavesEveryFileAsBefore) {
     const auto before = net.Snapshot();
     const CtlRun sync = RunCtl({"network", "sync", net.net});
     EXPECT_EQ(sync.status, 2);
-    EXPECT_NE(sync.err.find("sync failed: cannot create " + net.Path("welder.lsm.syncing")), std::string::npos)
+    EXPECT_NE(sync.err.find("sync failed: cannot create " + std::filesystem::canonical(net.Path("welder.lsm")).string() +
+                            ".syncing"),
+              std::string::npos)
         << sync.err;
     EXPECT_NE(sync.err.find("every settings file is as it was before the sync\n"), std::string::npos);
+    EXPECT_EQ(sync.out, "node 1: press.lsm: would change 1 row(s)\nnode 3: welder.lsm: would change 1 row(s)\n"
+                        "node 4: paint.lsm: would change 1 row(s)\n3 file(s) would change; not written: the sync failed\n");
     EXPECT_EQ(net.Snapshot(), before);
 }
 
-TEST(NetworkSyncFaultTest, FailedRenamePutsReplacedFilesBack) {
-    for (const bool restoreFails : {false, true}) {
-        NetworkFolder net;
+TEST(NetworkSyncFaultTest, FailedRenameIsCompletedByTheNextCommand) {
+    NetworkFolder net;
+    BreakTables(net);
+    CNetworkPlan plan;
+    ASSERT_TRUE(plan.Load(net.net));
+    CNetworkSync sync(plan);
+    ASSERT_TRUE(sync.Prepare(false));
+    ASSERT_EQ(sync.Changes().size(), 3u);
+    std::map<std::string, std::string> after;
+    for (const auto& c : sync.Changes()) after[plan.nodes[c.node].entry.file] = c.newBytes;
+
+    CRenameFails ops;
+    // The journal's two renames, press.lsm's; welder.lsm's fails.
+    ops.failFrom = 4;
+    EXPECT_FALSE(sync.Write(ops));
+    EXPECT_EQ(sync.Error(), "cannot replace " + std::filesystem::canonical(net.Path("welder.lsm")).string() + ": " +
+                                std::strerror(EIO) + "; the next network command completes the replacement");
+    EXPECT_EQ(sync.Changed(), std::vector<std::string>{net.Path("press.lsm")});
+    EXPECT_EQ(net.Bytes("press.lsm"), after["press.lsm"]);
+
+    const CtlRun check = RunCtl({"network", "check", net.net});
+    EXPECT_NE(check.err.find("linksmithctl: an unfinished sync of " + net.net +
+                             " was completed: every file it names holds the synced settings\n"),
+              std::string::npos)
+        << check.err;
+    EXPECT_FALSE(AnyTempLeft(net));
+    for (const auto& [name, bytes] : after) EXPECT_EQ(net.Bytes(name), bytes) << name;
+}
+
+// Stopped at every step in turn, the sync is rolled back or completed by the next network command
+// (which says which), and nothing of it is left but the backup of a completed one.
+TEST(NetworkSyncFaultTest, StoppedAtAnyStepTheNextCommandRollsBackOrCompletes) {
+    std::map<std::string, std::string> synced;
+    int steps = 0;
+    {
+        NetworkFolder whole("-whole");
+        BreakTables(whole);
+        CKilledAt counting(0);
+        ASSERT_TRUE(SyncThrough(whole.net, counting));
+        steps = counting.calls;
+        synced = whole.Snapshot();
+    }
+    ASSERT_GT(steps, 10);
+    int rolledBack = 0, completed = 0;
+    for (int at = 1; at <= steps; ++at) {
+        NetworkFolder net("-" + std::to_string(at));
         BreakTables(net);
         const auto before = net.Snapshot();
-        CNetworkPlan plan;
-        ASSERT_TRUE(plan.Load(net.net));
-        CNetworkSync sync(plan);
-        ASSERT_TRUE(sync.Prepare(false));
-        ASSERT_EQ(sync.Changes().size(), 3u);
-        const std::string pressAfter = sync.Changes()[0].newBytes;
-
-        CRenameFails ops;
-        ops.failFrom = 2;  // press.lsm is replaced, welder.lsm is not
-        ops.restoreFails = restoreFails;
-        EXPECT_FALSE(sync.Write(ops));
-        EXPECT_EQ(sync.Error(), "cannot replace " + net.Path("welder.lsm") + ": " + std::strerror(EIO));
-        EXPECT_FALSE(AnyTempLeft(net));
-        auto now = net.Snapshot();
-        if (!restoreFails) {
-            EXPECT_TRUE(sync.Changed().empty());
-            EXPECT_EQ(now, before);
+        CKilledAt ops(at);
+        EXPECT_THROW(SyncThrough(net.net, ops), Killed);
+        const CtlRun check = RunCtl({"network", "check", net.net});
+        const auto now = net.Snapshot();
+        if (now == before) {
+            ++rolledBack;
+            if (!check.err.empty()) {
+                EXPECT_EQ(check.err, "linksmithctl: an unfinished sync of " + net.net +
+                                         " was rolled back: every settings file is as it was before it\n");
+            }
         } else {
-            // press.lsm could not be put back: it holds the whole synced file, and says so.
-            EXPECT_EQ(sync.Changed(), std::vector<std::string>{net.Path("press.lsm")});
-            EXPECT_EQ(now["press.lsm"], pressAfter);
-            now["press.lsm"] = before.at("press.lsm");
-            EXPECT_EQ(now, before);
+            ++completed;
+            for (const auto& [name, bytes] : synced) {
+                if (name.find(".lsm") != std::string::npos) {
+                    EXPECT_EQ(now.at(name), bytes) << "step " << at << ": " << name;
+                }
+            }
+            EXPECT_TRUE(now.count("line1.toml.sync-backup")) << "step " << at;
+            EXPECT_EQ(now.size(), synced.size()) << "step " << at;
+            if (!check.err.empty()) {
+                EXPECT_EQ(check.err, "linksmithctl: an unfinished sync of " + net.net +
+                                         " was completed: every file it names holds the synced settings\n");
+            }
         }
+        EXPECT_FALSE(AnyTempLeft(net)) << "step " << at;
+        EXPECT_FALSE(now.count("line1.toml.sync-journal")) << "step " << at;
     }
+    EXPECT_GT(rolledBack, 0);
+    EXPECT_GT(completed, 0);
 }
 
 }  // namespace

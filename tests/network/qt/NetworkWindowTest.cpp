@@ -23,6 +23,7 @@
 #include "platform/UdpSocket.h"
 #include "tests/support/OverlapWatch.h"
 #include "tests/support/StartupFixture.h"
+#include "tests/support/InterruptedSync.h"
 #include "tests/support/NetworkTestFiles.h"
 
 namespace {
@@ -31,6 +32,9 @@ constexpr int kNetworkMenu = 33102;
 constexpr int kSaveChangesQuestion = 32899;
 constexpr int kNetworkFileUnusable = 40160;
 constexpr int kSyncQuestion = 40161;
+constexpr int kSyncRefused = 40162;
+constexpr int kSyncCompleted = 40168;
+constexpr int kSyncRolledBack = 40169;
 constexpr int kWriteQuestion = 40180;
 constexpr int kReadFolderHoldsPlan = 40181;
 constexpr int kSave = 32774;
@@ -238,6 +242,51 @@ TEST_F(NetworkWindowTest, SyncFromTheButtonThenCheckIsClean) {
     EXPECT_EQ(Find<QListWidget>("findingList")->count(), 0);
     EXPECT_TRUE(Network()->MapWidget()->Map().Marks().empty());
     for (int row = 0; row < Nodes()->rowCount(); ++row) EXPECT_EQ(Cell(row, CNetworkDlg::kCheckColumn), "OK");
+}
+
+// A sync stopped part-way is finished before the window shows the network: completed when every
+// new file was on the disk, else rolled back, with a message saying which. A read-only file stops
+// the sync button before its question, naming the file.
+TEST_F(NetworkWindowTest, InterruptedSyncIsFinishedOnOpeningAndReadOnlyFilesAreRefused) {
+    auto breakTables = [this] {
+        net.Change("press.lsm", [](SettingsImage& pc) { pc.entries[0].area1Size = 8; });
+        net.Change("welder.lsm", [](SettingsImage& pc) { pc.entries[1].area2Size = 50; });
+    };
+    const std::string press = net.Bytes("press.lsm");
+    const std::string welder = net.Bytes("welder.lsm");
+    breakTables();
+    const auto broken = net.Snapshot();
+    // Killed after press.lsm was replaced (the journal's two renames, then press.lsm's).
+    CKilledAt afterPress(4, "Rename");
+    EXPECT_THROW(SyncThrough(net.net, afterPress), Killed);
+    ASSERT_EQ(net.Bytes("press.lsm"), press);
+    ASSERT_NE(net.Bytes("welder.lsm"), welder);
+
+    ASSERT_TRUE(Start({"--network", net.net}));
+    ASSERT_EQ(ShownIds(), std::vector<int>{kSyncCompleted});
+    EXPECT_EQ(net.Bytes("welder.lsm"), welder);
+    EXPECT_TRUE(Network()->Findings().empty());
+    auto after = net.Snapshot();
+    EXPECT_EQ(after.size(), broken.size() + 1);  // and the backup folder
+    EXPECT_TRUE(after.count("line1.toml.sync-backup"));
+
+    // Killed before the journal said "commit": the check button rolls it back.
+    breakTables();
+    const auto before = net.Snapshot();
+    CKilledAt beforeCommit(2, "Rename");
+    EXPECT_THROW(SyncThrough(net.net, beforeCommit), Killed);
+    Find<QPushButton>("checkButton")->click();
+    EXPECT_EQ(ShownIds(), (std::vector<int>{kSyncCompleted, kSyncRolledBack}));
+    EXPECT_EQ(net.Snapshot(), before);
+    EXPECT_FALSE(Network()->Findings().empty());
+
+    namespace fs = std::filesystem;
+    fs::permissions(net.Path("welder.lsm"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    Find<QPushButton>("syncButton")->click();
+    ASSERT_EQ(ShownIds(), (std::vector<int>{kSyncCompleted, kSyncRolledBack, kSyncRefused}));
+    EXPECT_EQ(prompter.shown.back().inserts, std::vector<std::string>{net.Path("welder.lsm") + ": no write permission"});
+    EXPECT_EQ(net.Snapshot(), before);
 }
 
 // press.lsm is open in the editor while a sync rewrites it. Unchanged, the editor shows the file
