@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,6 +31,7 @@
 #include "network/NetworkOperations.h"
 #include "network/NetworkPlan.h"
 #include "network/NetworkSync.h"
+#include "platform/FileSystemOps.h"
 #include "sim/SimServer.h"
 #include "sim/UnitSimulatorAdapter.h"
 #include "tests/support/ChildProgram.h"
@@ -150,6 +152,77 @@ void BM_NetworkSyncPrepare(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NetworkSyncPrepare)->Unit(benchmark::kMillisecond);
+
+// A sync that writes: the 127 stale files of a network of its own replaced, from reading the
+// network to the last file renamed, on the disk. Between iterations the stale files are put back
+// (not timed). Measured twice: each file written and flushed under a temporary name and then all
+// renamed, as a sync did before it had a journal ("flushed"), and with the journal and the backup
+// as network sync does now; its counter ratio_vs_flushed is its time over the flushed one's
+// (target: 2 or less).
+struct SyncNetwork {
+    BigNetwork network{"linksmith-network-bench-sync"};
+    std::map<std::string, std::string> stale;
+    SyncNetwork() {
+        CNetworkPlan plan;
+        plan.Load(network.net);
+        for (const auto& n : plan.nodes) stale[n.entry.path] = n.bytes;
+    }
+    void PutBack() {
+        for (const auto& [path, bytes] : stale) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+};
+
+SyncNetwork& StaleSyncNetwork() {
+    static SyncNetwork network;
+    return network;
+}
+
+double g_flushedSyncSeconds = 0;
+
+template <class Write>
+void RunSync(benchmark::State& state, Write write) {
+    SyncNetwork& network = StaleSyncNetwork();
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        network.PutBack();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        CNetworkPlan plan;
+        plan.Load(network.network.net);
+        CNetworkSync sync(plan);
+        if (!sync.Prepare(false) || sync.Changes().size() != kNodes / 2 || !write(plan, sync))
+            state.SkipWithError("the sync did not write");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["seconds_per_sync"] = seconds / static_cast<double>(state.iterations());
+}
+
+void BM_NetworkSyncFlushed(benchmark::State& state) {
+    RunSync(state, [](const CNetworkPlan& plan, const CNetworkSync& sync) {
+        bool ok = true;
+        for (const auto& c : sync.Changes()) {
+            const std::string temp = plan.nodes[c.node].entry.path + ".syncing";
+            std::FILE* f = std::fopen(temp.c_str(), "wb");
+            ok = ok && f && std::fwrite(c.newBytes.data(), 1, c.newBytes.size(), f) == c.newBytes.size() &&
+                 std::fflush(f) == 0 && CFileSystemOps::System().Sync(fileno(f)) == 0;
+            if (f) std::fclose(f);
+        }
+        for (const auto& c : sync.Changes()) {
+            const std::string& path = plan.nodes[c.node].entry.path;
+            ok = ok && std::rename((path + ".syncing").c_str(), path.c_str()) == 0;
+        }
+        return ok;
+    });
+    g_flushedSyncSeconds = state.counters["seconds_per_sync"];
+}
+BENCHMARK(BM_NetworkSyncFlushed)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_NetworkSyncJournal(benchmark::State& state) {
+    RunSync(state, [](const CNetworkPlan&, CNetworkSync& sync) { return sync.Write(CFileSystemOps::System()); });
+    if (g_flushedSyncSeconds > 0) state.counters["ratio_vs_flushed"] = state.counters["seconds_per_sync"] / g_flushedSyncSeconds;
+}
+BENCHMARK(BM_NetworkSyncJournal)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 
 // --- The operations on every unit ---------------------------------------------------------
