@@ -33,14 +33,16 @@ public:
     explicit CNetworkDlg(IPrompter& prompter, QWidget* parent = nullptr);
     ~CNetworkDlg() override;
 
-    // Reads the network file and every node's settings file and checks them. False when the
+    // Reads the network file and every node's settings file and checks them, after completing or
+    // rolling back a sync that was stopped part-way (a message says which). False when the
     // network file cannot be used (the message has been shown; the window then shows no nodes).
     bool Load(const std::string& path);
     // The file chosen through chooseNetworkFile, loaded; false when none was chosen or it failed.
     bool OpenChosen();
     // Reads the files again and checks them (the check button).
     void Check();
-    // Makes every node's mapping table agree with the network, after one question (the sync button).
+    // Makes every node's mapping table agree with the network, after one question (the sync button);
+    // refused before the question when a file to be changed may not be written.
     void Sync();
     // Read, write or verify every unit in the background; false when it did not start. The
     // result rows fill in as the nodes end; Running() is false again once all have.
