@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "model/FileIo.h"
+#include "network/NetworkFile.h"
 #include "platform/FileSystemOps.h"
 
 namespace fs = std::filesystem;
@@ -105,6 +106,30 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// A journal or a backup's list names the files it replaces: only the settings files the network
+// file names now, and a backup set inside its own folder, are ever touched, whatever a damaged or
+// planted list says.
+std::string Foreign(const std::string& networkPath, const Journal& j) {
+    CNetworkFile net;
+    net.Read(networkPath, false);
+    std::set<std::string> named;
+    for (const auto& n : net.nodes) {
+        std::string resolved;
+        if (Resolve(n.path, &resolved)) named.insert(resolved);
+    }
+    for (const auto& f : j.files) {
+        std::string resolved;
+        if (!Resolve(f, &resolved) || !named.count(resolved)) return f + " is not a settings file of the network";
+    }
+    std::error_code ec;
+    const fs::path set = fs::u8path(j.backup);
+    const std::string name = set.filename().u8string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos ||
+        !fs::equivalent(set.parent_path(), fs::u8path(CFileSetWriter::BackupFolder(networkPath)), ec))
+        return j.backup + " is not a backup set of the network";
+    return {};
 }
 
 bool ReadJournal(const std::string& path, Journal* j) {
@@ -309,6 +334,12 @@ FileSetRecovery CFileSetWriter::Recover(const std::string& networkPath, CFileSys
         r.text = journalPath + ": the journal of an unfinished sync cannot be read; nothing was done";
         return r;
     }
+    const std::string foreign = Foreign(networkPath, j);
+    if (!foreign.empty()) {
+        r.outcome = FileSetRecovery::kFailed;
+        r.text = journalPath + ": nothing was done: " + foreign + " (remove the journal once the files are as they should be)";
+        return r;
+    }
     const std::string run = j.undo ? "an unfinished sync --undo" : "an unfinished sync";
     if (!j.commit) {
         RollBack(ops, j, journalPath);
@@ -361,6 +392,11 @@ bool CFileSetWriter::Undo(const std::string& networkPath, CFileSystemOps& ops, s
         bytes.push_back(old);
         // Undoing would throw away what was saved since.
         if (!ReadWholeFile(j.files.back(), now) || now != synced) changedSince.push_back(j.files.back());
+    }
+    const std::string foreign = Foreign(networkPath, j);
+    if (!foreign.empty()) {
+        *error = j.backup + ": not undone (nothing was written): " + foreign;
+        return false;
     }
     if (!changedSince.empty()) {
         *error = "changed since the last sync, so not undone (nothing was written):";

@@ -240,6 +240,43 @@ TEST(NetworkCommandTest, UndoPutsBackTheFilesOfTheLastSyncsAllOrNone) {
     EXPECT_EQ(sets, 5u);
 }
 
+// A journal or backup list that names files the network file does not (damaged, or planted)
+// touches nothing: not those files, not a folder it calls its backup set.
+TEST(NetworkCommandTest, AJournalNamingOtherFilesTouchesNothing) {
+    NetworkFolder net;
+    namespace fs = std::filesystem;
+    const fs::path keep = net.dir.parent_path() / "keep";
+    fs::create_directories(keep);
+    std::ofstream(keep / "notes.txt", std::ios::binary) << "mine";
+    std::ofstream(keep / "notes.txt.syncing", std::ios::binary) << "planted";
+    const std::string journal = net.net + ".sync-journal";
+    for (const char* state : {"commit", "staged"}) {
+        std::ofstream(journal, std::ios::binary) << "linksmith file set journal\nsync\n" << state << "\n"
+                                                 << keep.string() << "\n" << (keep / "notes.txt").string() << "\nend\n";
+        const CtlRun check = Ctl({"check", net.net});
+        EXPECT_EQ(check.status, 2) << state;
+        EXPECT_TRUE(Has(check.err, "notes.txt is not a settings file of the network")) << check.err;
+        EXPECT_EQ(net.Bytes("../keep/notes.txt"), "mine");
+        EXPECT_TRUE(fs::exists(keep / "notes.txt.syncing"));
+    }
+    // Pointing at the network's own files but at a foreign backup folder: the folder stays.
+    std::ofstream(journal, std::ios::binary) << "linksmith file set journal\nsync\nstaged\n" << keep.string() << "\n"
+                                             << fs::canonical(net.Path("press.lsm")).string() << "\nend\n";
+    EXPECT_EQ(Ctl({"check", net.net}).status, 2);
+    EXPECT_TRUE(fs::exists(keep / "notes.txt"));
+    // A backup list naming another file is not undone either.
+    fs::remove(journal);
+    BreakTables(net);
+    ASSERT_EQ(Ctl({"sync", net.net}).status, 0);
+    const fs::path set = fs::path(net.net + ".sync-backup") / "1";
+    std::ofstream(set / "manifest", std::ios::binary) << "linksmith file set backup\n1-press.lsm\t" << (keep / "notes.txt").string() << "\n";
+    std::ofstream(set / "1-press.lsm.synced", std::ios::binary) << "mine";
+    const CtlRun undo = Ctl({"sync", "--undo", net.net});
+    EXPECT_EQ(undo.status, 2);
+    EXPECT_TRUE(Has(undo.err, "notes.txt is not a settings file of the network")) << undo.err;
+    EXPECT_EQ(net.Bytes("../keep/notes.txt"), "mine");
+}
+
 // A sync that cannot write a file writes none and says so: the rows read "would change", then
 // the reason, exit 2. The mode bits count, whoever runs the sync.
 TEST(NetworkCommandTest, ReadOnlyFilesAndFoldersAreRefusedBeforeAnythingIsWritten) {
