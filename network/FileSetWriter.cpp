@@ -123,11 +123,13 @@ std::string Foreign(const std::string& networkPath, const Journal& j) {
         std::string resolved;
         if (!Resolve(f, &resolved) || !named.count(resolved)) return f + " is not a settings file of the network";
     }
-    std::error_code ec;
+    std::error_code ec, ec2;
     const fs::path set = fs::u8path(j.backup);
     const std::string name = set.filename().u8string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos ||
-        !fs::equivalent(set.parent_path(), fs::u8path(CFileSetWriter::BackupFolder(networkPath)), ec))
+    // weakly: a sync stopped early had not yet made the backup folder
+    const fs::path in = fs::weakly_canonical(set.parent_path(), ec);
+    const fs::path own = fs::weakly_canonical(fs::u8path(CFileSetWriter::BackupFolder(networkPath)), ec2);
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos || ec || ec2 || in != own)
         return j.backup + " is not a backup set of the network";
     return {};
 }
