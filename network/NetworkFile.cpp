@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <system_error>
 
 // The parser's consistency checks (toml++ 3.3) do not hold for some malformed input that it then reports
 // as an error all the same: a debug build would abort on them, and with NDEBUG clang takes them as
@@ -209,9 +210,12 @@ bool CNetworkFile::Parse(const std::string& text, const std::string& folder, boo
     nodes.clear();
     m_problems.clear();
 
+    // Some editors start a UTF-8 file with a byte order mark; it is no part of the text.
+    static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+    const size_t skip = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
     int badLine = 0;
     std::string reason;
-    const std::string ascii = AsciiForParser(text, badLine, reason);
+    const std::string ascii = AsciiForParser(text.substr(skip), badLine, reason);
     if (badLine) {
         Problem(true, badLine, 0, "not a TOML file: " + reason);
         return false;
@@ -330,7 +334,14 @@ bool CNetworkFile::Parse(const std::string& text, const std::string& folder, boo
     }
 
     // Repeats: a node number twice, or one settings file for two nodes (each node's table leaves
-    // out the node itself, so two nodes can never share one).
+    // out the node itself, so two nodes can never share one). A file is the same whatever path
+    // reaches it: through a symbolic link, an absolute path or a folder and "..".
+    std::vector<std::string> resolved(nodes.size());
+    for (size_t i = 0; i < nodes.size() && checkFiles; ++i) {
+        std::error_code ec;
+        const std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::u8path(nodes[i].path), ec);
+        resolved[i] = ec ? nodes[i].path : real.u8string();
+    }
     for (size_t i = 0; i < nodes.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
             if (nodes[j].number == nodes[i].number) {
@@ -340,10 +351,11 @@ bool CNetworkFile::Parse(const std::string& text, const std::string& folder, boo
             }
         }
         for (size_t j = 0; j < i; ++j) {
-            if (nodes[j].path == nodes[i].path) {
+            if (nodes[j].path == nodes[i].path || (checkFiles && resolved[j] == resolved[i])) {
+                const std::string other = nodes[j].file == nodes[i].file ? "" : " \"" + nodes[j].file + "\"";
                 Problem(true, nodes[i].line, nodes[i].number,
                         "settings file \"" + nodes[i].file + "\" is also node " + std::to_string(nodes[j].number) +
-                            "'s (line " + std::to_string(nodes[j].line) + ")");
+                            "'s" + other + " (line " + std::to_string(nodes[j].line) + ")");
                 break;
             }
         }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -399,6 +402,8 @@ TEST(NetworkCommandTest, BadNetworkFiles) {
     // In the example, node 3's [[node]] is line 13, its number line 14 and its file line 15.
     ASSERT_TRUE(Has(good, "\n\n[[node]]\nnumber = 3\nfile = \"welder.lsm\"\n"));
     ASSERT_EQ(std::count(good.begin(), good.begin() + good.find("number = 3"), '\n'), 13);
+    std::filesystem::create_symlink("press.lsm", net.Path("alias.lsm"));
+    const std::string folderBack = "../" + net.dir.filename().string() + "/";
     auto with = [&](const std::string& from, const std::string& to) {
         std::string t = good;
         t.replace(t.find(from), from.size(), to);
@@ -418,6 +423,13 @@ TEST(NetworkCommandTest, BadNetworkFiles) {
         {with("file = \"welder.lsm\"\n", ""), "line1.toml:13: node 3: no settings file (file = \"...\")\n"},
         {with("file = \"welder.lsm\"\n", "file = \"press.lsm\"\n"),
          "line1.toml:13: node 3: settings file \"press.lsm\" is also node 1's (line 5)\n"},
+        // One file through another path: a symbolic link, a way out of the folder and back, the
+        // absolute path.
+        {with("welder.lsm", "alias.lsm"), "line1.toml:13: node 3: settings file \"alias.lsm\" is also node 1's \"press.lsm\" (line 5)\n"},
+        {with("welder.lsm", folderBack + "press.lsm"),
+         "line1.toml:13: node 3: settings file \"" + folderBack + "press.lsm\" is also node 1's \"press.lsm\" (line 5)\n"},
+        {with("welder.lsm", net.Path("press.lsm")),
+         "line1.toml:13: node 3: settings file \"" + net.Path("press.lsm") + "\" is also node 1's \"press.lsm\" (line 5)\n"},
         {"\xff\xfe binary", "line1.toml:1: not a TOML file: "},
         {with("number = 3\n", std::string("number = 3\0\n", 12)), "line1.toml:14: not a TOML file: a NUL byte\n"},
         // TOML allows other characters only in strings and comments (and the parser may not be
@@ -461,6 +473,12 @@ TEST(NetworkCommandTest, BadNetworkFiles) {
     japanese = Ctl({"check", "--json", net.net});
     EXPECT_EQ(japanese.status, 0) << japanese.err;
     EXPECT_EQ(nlohmann::json::parse(japanese.out)["network"], "第1\"ライン\"\\組立");
+
+    // A byte order mark before the text is nothing.
+    net.WriteNet("\xEF\xBB\xBF" + good);
+    CtlRun marked = Ctl({"check", net.net});
+    EXPECT_EQ(marked.status, 0) << marked.err;
+    EXPECT_EQ(marked.err, "");
 
     // An unknown key is only a warning, with its line; check says so in its status.
     net.WriteNet(with("file = \"welder.lsm\"\n", "file = \"welder.lsm\"\ncolour = \"red\"\n"));
