@@ -50,6 +50,7 @@ const char* ReadStateName(NodeReadState s) {
     switch (s) {
     case NodeReadState::Clean: return "clean";
     case NodeReadState::Defaults: return "defaults";
+    case NodeReadState::NotSettings: return "not-settings";
     default: return "unreadable";
     }
 }
@@ -86,6 +87,10 @@ nlohmann::ordered_json FindingJson(const NetworkFinding& f) {
     j["ranges"] = ranges;
     j["text"] = f.text;
     if (f.messageId) j["id"] = f.messageId;
+    if (!f.pairs.empty()) {
+        j["pairs"] = nlohmann::ordered_json::array();
+        for (const auto& [table, sender] : f.pairs) j["pairs"].push_back({table, sender});
+    }
     return j;
 }
 

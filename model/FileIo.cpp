@@ -87,9 +87,17 @@ void SplitPath(const std::string& path, std::string& folder, std::string& fileNa
     fileName = cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-bool IsOldVersionPath(const std::string& path) {
+namespace {
+bool EndsWithIgnoringCase(const std::string& path, const char (&ext)[5]) {
     if (path.size() < 4) return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return ext == ".csv";
+    for (size_t i = 0; i < 4; ++i) {
+        const char c = path[path.size() - 4 + i];
+        if (static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c) != ext[i]) return false;
+    }
+    return true;
 }
+}  // namespace
+
+bool IsOldVersionPath(const std::string& path) { return EndsWithIgnoringCase(path, ".csv"); }
+
+bool IsSettingsPath(const std::string& path) { return EndsWithIgnoringCase(path, ".lsm") || IsOldVersionPath(path); }

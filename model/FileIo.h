@@ -17,3 +17,5 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, CFil
 void SplitPath(const std::string& path, std::string& folder, std::string& fileName);
 // True for a path ending in ".csv" in any case: an old-version settings file.
 bool IsOldVersionPath(const std::string& path);
+// True for a path ending in ".lsm" or ".csv" in any case: a settings file's name.
+bool IsSettingsPath(const std::string& path);

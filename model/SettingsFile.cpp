@@ -528,6 +528,13 @@ CSettingsFile::CSettingsFile(CUnitSettings& record, IPrompter& prompter, IConnec
                              ISettingsFileDialogs* dialogs)
     : m_record(record), m_prompter(prompter), m_sink(sink), m_dialogs(dialogs) {}
 
+bool CSettingsFile::IsSettingsText(const std::string& bytes) {
+    const size_t comma = bytes.find(',');
+    if (comma == std::string::npos || bytes.find('\n') < comma) return false;
+    const std::string first = bytes.substr(0, comma);
+    return StartsWithTypeIgnoringCase(first) || first == kNames[kTypeSection][kJapanese];
+}
+
 bool CSettingsFile::Apply(const std::string& bytes, bool oldVersion) {
     // CR LF ends a line; a CR left before it (a comment's line break) stays in the line.
     std::vector<std::string> lines;

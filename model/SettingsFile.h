@@ -22,6 +22,10 @@ public:
 // Japanese-key and old ".csv" dialects). Texts from a file are kept as their bytes.
 class CSettingsFile {
 public:
+    // True when bytes begin with the first line of one of the dialects read ("Type,..." in any
+    // case, or the Japanese key's): what tells a settings file from any other text.
+    static bool IsSettingsText(const std::string& bytes);
+
     // sink receives the connection values the file names; dialogs may be null when no
     // choice is ever needed (paths always given, no comment dialog).
     CSettingsFile(CUnitSettings& record, IPrompter& prompter, IConnectionSink* sink = nullptr,

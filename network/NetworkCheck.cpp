@@ -3,6 +3,7 @@
 #include "comm/UnitSession.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -27,10 +28,42 @@ WordRange Mapped(int by, int node, int area, int offset, int size) {
     return {node, area, offset, offset + size - 1, "mapped by " + std::to_string(by)};
 }
 
-std::string Dotted(const uint8_t a[4]) {
+uint32_t Address(const uint8_t a[4]) {
+    return static_cast<uint32_t>(a[0]) << 24 | static_cast<uint32_t>(a[1]) << 16 | static_cast<uint32_t>(a[2]) << 8 | a[3];
+}
+
+std::string Dotted(uint32_t a) {
     char buffer[20];
-    std::snprintf(buffer, sizeof buffer, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
+    std::snprintf(buffer, sizeof buffer, "%u.%u.%u.%u", a >> 24, a >> 16 & 0xFF, a >> 8 & 0xFF, a & 0xFF);
     return buffer;
+}
+
+// The address a node's unit takes part with, where its settings fix it: method 2 the set
+// address, method 3 192.168.250 and the node number. Methods 0 and 1 take the address (or its
+// network part) from the unit's switches, which no file shows.
+bool FixedAddress(const NetworkNode& n, uint32_t& address) {
+    if (!n.Readable()) return false;
+    const SettingsImage& pc = n.record->pc;
+    if (pc.ipAddressMethod == 2)
+        address = Address(pc.ipAddress);
+    else if (pc.ipAddressMethod == 3)
+        address = 0xC0A8FA00u | static_cast<uint32_t>(n.Number());
+    else
+        return false;
+    return true;
+}
+
+// "node 3", or "nodes 1-4, 6, 7" for ascending numbers (three or more in a row as a range).
+std::string NodeList(const std::vector<int>& numbers) {
+    std::string text = numbers.size() == 1 ? "node " : "nodes ";
+    for (size_t i = 0; i < numbers.size();) {
+        size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+        if (j < i + 2) j = i;
+        text += (i ? ", " : "") + std::to_string(numbers[i]) + (j > i ? "-" + std::to_string(numbers[j]) : "");
+        i = j + 1;
+    }
+    return text;
 }
 
 NetworkFinding Finding(const char* kind, bool error, std::vector<int> nodes = {}, int area = 0) {
@@ -44,6 +77,13 @@ NetworkFinding Finding(const char* kind, bool error, std::vector<int> nodes = {}
 
 }  // namespace
 
+std::vector<int> NetworkFinding::AtFault() const {
+    if (nodes.empty()) return {};
+    if (kind == CNetworkCheck::kMismatch || kind == CNetworkCheck::kUnknownNode) return {nodes.front()};
+    if (kind == CNetworkCheck::kNotReceived) return {nodes.begin(), nodes.end() - 1};  // all but the sender
+    return nodes;
+}
+
 std::vector<NetworkFinding> CNetworkCheck::Run(const CNetworkPlan& plan) {
     m_findings.clear();
     Duplicates(plan);
@@ -52,6 +92,8 @@ std::vector<NetworkFinding> CNetworkCheck::Run(const CNetworkPlan& plan) {
     Pages(plan);
     Overlaps(plan);
     IpConflicts(plan);
+    IpNodes(plan);
+    Subnets(plan);
     TooManySenders(plan);
     Tables(plan);
     return std::move(m_findings);
@@ -90,9 +132,8 @@ void CNetworkCheck::Files(const CNetworkPlan& plan) {
     for (const auto& n : plan.nodes) {
         if (n.readState == NodeReadState::Clean) continue;
         NetworkFinding f = Finding(kFile, true, {n.Number()});
-        f.text = NodeName(n.Number()) + ": " + n.entry.file +
-                 (n.readState == NodeReadState::Unreadable ? ": cannot be read"
-                                                           : ": read with defaults put in for bad values");
+        f.text = NodeName(n.Number()) + ": " + n.entry.file + " (line " + std::to_string(n.entry.line) +
+                 "): " + n.ReadProblem();
         m_findings.push_back(std::move(f));
     }
 }
@@ -147,20 +188,61 @@ void CNetworkCheck::Overlaps(const CNetworkPlan& plan) {
 }
 
 void CNetworkCheck::IpConflicts(const CNetworkPlan& plan) {
-    std::map<std::string, std::vector<int>> byAddress;
+    std::map<uint32_t, std::vector<int>> byAddress;
     for (const auto& n : plan.nodes) {
-        if (!n.Readable()) continue;
-        const SettingsImage& pc = n.record->pc;
-        if (pc.ipAddressMethod == 2)
-            byAddress[Dotted(pc.ipAddress)].push_back(n.Number());
-        else if (pc.ipAddressMethod == 3)
-            byAddress["192.168.250." + std::to_string(n.Number())].push_back(n.Number());
+        uint32_t address = 0;
+        if (FixedAddress(n, address)) byAddress[address].push_back(n.Number());
     }
     for (const auto& [address, list] : byAddress) {
         if (list.size() < 2) continue;
         NetworkFinding f = Finding(kIpConflict, true, list);
-        f.text = "IP address " + address + " is used by nodes";
+        f.text = "IP address " + Dotted(address) + " is used by nodes";
         for (size_t i = 0; i < list.size(); ++i) f.text += (i ? ", " : " ") + std::to_string(list[i]);
+        m_findings.push_back(std::move(f));
+    }
+}
+
+void CNetworkCheck::IpNodes(const CNetworkPlan& plan) {
+    // An FL-net node's number is the host part of its address: a unit set otherwise takes part as
+    // another node, and what the tables map for this one never arrives.
+    for (const auto& n : plan.nodes) {
+        uint32_t address = 0;
+        if (!FixedAddress(n, address)) continue;
+        const uint32_t mask = Address(n.record->pc.subnetMask);
+        const uint32_t host = address & ~mask;
+        if (host == static_cast<uint32_t>(n.Number())) continue;
+        NetworkFinding f = Finding(kIpNode, true, {n.Number()});
+        f.text = NodeName(n.Number()) + ": IP address " + Dotted(address) + " with subnet mask " + Dotted(mask) +
+                 " has host number " + std::to_string(host) + ", not the node number";
+        m_findings.push_back(std::move(f));
+    }
+}
+
+void CNetworkCheck::Subnets(const CNetworkPlan& plan) {
+    // One subnet is one network address under one mask; nodes of the subnet most nodes are in are
+    // taken as right, each other subnet is a finding naming its nodes.
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<int>> bySubnet;
+    for (const auto& n : plan.nodes) {
+        uint32_t address = 0;
+        if (!FixedAddress(n, address)) continue;
+        const uint32_t mask = Address(n.record->pc.subnetMask);
+        bySubnet[{address & mask, mask}].push_back(n.Number());
+    }
+    if (bySubnet.size() < 2) return;
+    for (auto& entry : bySubnet) std::sort(entry.second.begin(), entry.second.end());
+    auto main = bySubnet.begin();
+    for (auto it = bySubnet.begin(); it != bySubnet.end(); ++it)
+        if (it->second.size() > main->second.size() ||
+            (it->second.size() == main->second.size() && it->second.front() < main->second.front()))
+            main = it;
+    auto describe = [](const std::pair<uint32_t, uint32_t>& subnet) {
+        return Dotted(subnet.first) + " (mask " + Dotted(subnet.second) + ")";
+    };
+    for (auto it = bySubnet.begin(); it != bySubnet.end(); ++it) {
+        if (it == main) continue;
+        NetworkFinding f = Finding(kSubnet, true, it->second);
+        f.text = NodeList(it->second) + (it->second.size() == 1 ? " is" : " are") + " in subnet " + describe(it->first) +
+                 ", " + NodeList(main->second) + " in " + describe(main->first);
         m_findings.push_back(std::move(f));
     }
 }
@@ -184,11 +266,15 @@ void CNetworkCheck::TooManySenders(const CNetworkPlan& plan) {
 
 void CNetworkCheck::Tables(const CNetworkPlan& plan) {
     std::vector<NetworkFinding> mismatch, unknown, notReceived;
-    for (const auto& a : plan.nodes) {
+    // Per node (in the plan's order), the node numbers its table has a record for.
+    std::vector<std::array<bool, kHighestNodeNumber + 1>> mappedBy(plan.nodes.size());
+    for (size_t ia = 0; ia < plan.nodes.size(); ++ia) {
+        const NetworkNode& a = plan.nodes[ia];
         if (!a.Readable()) continue;
         const SettingsImage& pc = a.record->pc;
         const uint32_t count = std::min<uint32_t>(pc.entryCount, kMaxMappingEntries);
-        bool mapped[kHighestNodeNumber + 1] = {};
+        auto& mapped = mappedBy[ia];
+        mapped.fill(false);
         for (uint32_t i = 0; i < count; ++i) {
             const MappingEntry& e = pc.entries[i];
             const int nb = e.nodeNumber;
@@ -226,24 +312,38 @@ void CNetworkCheck::Tables(const CNetworkPlan& plan) {
                 mismatch.push_back(std::move(f));
             }
         }
-        for (const auto& b : plan.nodes) {
-            if (&b == &a || b.Number() == a.Number() || !b.Readable() || mapped[b.Number()]) continue;
-            const SendArea s1 = b.Sending(1), s2 = b.Sending(2);
-            if (!s1.Sends() && !s2.Sends()) continue;
-            NetworkFinding f = Finding(kNotReceived, false, {a.Number(), b.Number()}, s1.Sends() && s2.Sends() ? 0 : (s1.Sends() ? 1 : 2));
-            std::string what;
-            if (s1.Sends()) {
-                f.ranges.push_back(Sent(b.Number(), 1, s1));
-                what = "area 1 " + Words(s1.start, s1.Last());
-            }
-            if (s2.Sends()) {
-                f.ranges.push_back(Sent(b.Number(), 2, s2));
-                what += (what.empty() ? "" : " and ") + std::string("area 2 ") + Words(s2.start, s2.Last());
-            }
-            f.text = NodeName(b.Number()) + " sends " + what + ", " + NodeName(a.Number()) +
-                     "'s mapping table has no record for it";
-            notReceived.push_back(std::move(f));
+    }
+    // One finding per sender, naming every node that does not map it: a new network would
+    // otherwise give one per pair, hundreds of lines saying one thing.
+    for (const auto& b : plan.nodes) {
+        if (!b.Readable()) continue;
+        const SendArea s1 = b.Sending(1), s2 = b.Sending(2);
+        if (!s1.Sends() && !s2.Sends()) continue;
+        std::vector<int> receivers;
+        for (size_t ia = 0; ia < plan.nodes.size(); ++ia) {
+            const NetworkNode& a = plan.nodes[ia];
+            if (&a == &b || a.Number() == b.Number() || !a.Readable() || mappedBy[ia][b.Number()]) continue;
+            receivers.push_back(a.Number());
         }
+        if (receivers.empty()) continue;
+        std::sort(receivers.begin(), receivers.end());
+        NetworkFinding f = Finding(kNotReceived, false, receivers, s1.Sends() && s2.Sends() ? 0 : (s1.Sends() ? 1 : 2));
+        f.nodes.push_back(b.Number());
+        for (int r : receivers) f.pairs.push_back({r, b.Number()});
+        std::string what;
+        if (s1.Sends()) {
+            f.ranges.push_back(Sent(b.Number(), 1, s1));
+            what = "area 1 " + Words(s1.start, s1.Last());
+        }
+        if (s2.Sends()) {
+            f.ranges.push_back(Sent(b.Number(), 2, s2));
+            what += (what.empty() ? "" : " and ") + std::string("area 2 ") + Words(s2.start, s2.Last());
+        }
+        f.text = NodeName(b.Number()) + " sends " + what + ", " +
+                 (receivers.size() == 1 ? NodeName(receivers.front()) + "'s mapping table has"
+                                        : "the mapping tables of " + NodeList(receivers) + " have") +
+                 " no record for it";
+        notReceived.push_back(std::move(f));
     }
     for (auto* list : {&unknown, &mismatch, &notReceived})
         for (auto& f : *list) m_findings.push_back(std::move(f));

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 class CNetworkPlan;
@@ -25,6 +26,12 @@ struct NetworkFinding {
     std::vector<WordRange> ranges;
     std::string text;
     int messageId = 0;  // page findings: the string id of the refusal
+    // not-received: each [node whose table has no record, sender]; one finding covers a sender.
+    std::vector<std::pair<int, int>> pairs;
+
+    // The nodes whose own settings are at fault: a table's findings belong to the node whose
+    // table it is, not to the node it maps.
+    std::vector<int> AtFault() const;
 };
 
 // The checks across the nodes of a network: each node's own page checks, and whether the nodes'
@@ -41,6 +48,8 @@ public:
     static constexpr const char* kNotReceived = "not-received";
     static constexpr const char* kTooManySenders = "too-many-senders";
     static constexpr const char* kIpConflict = "ip-conflict";
+    static constexpr const char* kIpNode = "ip-node";
+    static constexpr const char* kSubnet = "subnet";
 
     std::vector<NetworkFinding> Run(const CNetworkPlan& plan);
 
@@ -55,6 +64,8 @@ private:
     void Pages(const CNetworkPlan& plan);
     void Overlaps(const CNetworkPlan& plan);
     void IpConflicts(const CNetworkPlan& plan);
+    void IpNodes(const CNetworkPlan& plan);
+    void Subnets(const CNetworkPlan& plan);
     void TooManySenders(const CNetworkPlan& plan);
     void Tables(const CNetworkPlan& plan);
 

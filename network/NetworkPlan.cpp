@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <system_error>
 #include <thread>
 
@@ -29,6 +30,16 @@ std::string NetworkNode::NodeName() const {
     return name;
 }
 
+std::string NetworkNode::ReadProblem() const {
+    switch (readState) {
+    case NodeReadState::Clean: return {};
+    case NodeReadState::Defaults: return "read with defaults put in for bad values";
+    case NodeReadState::Unreadable: return "cannot be read";
+    case NodeReadState::NotSettings: break;
+    }
+    return "is not a settings file: " + notSettings;
+}
+
 bool CNetworkPlan::Load(const std::string& networkPath) {
     const bool ok = file.Read(networkPath);
     nodes.clear();
@@ -47,8 +58,9 @@ void CNetworkPlan::LoadNodes() {
     // A large network's files are read on every processor: the whole-network commands start
     // talking to the units only once they are read.
     std::atomic<size_t> next{0};
-    auto reader = [this, &next] {
-        for (size_t i = next++; i < nodes.size(); i = next++) ReadNode(nodes[i]);
+    const std::string networkPath = file.sourcePath;
+    auto reader = [this, &next, &networkPath] {
+        for (size_t i = next++; i < nodes.size(); i = next++) ReadNode(nodes[i], networkPath);
     };
     std::vector<std::thread> helpers;
     const size_t wanted = std::min<size_t>(std::thread::hardware_concurrency(), nodes.size() / kNodesPerReader);
@@ -64,11 +76,27 @@ void CNetworkPlan::LoadNodes() {
     Index();
 }
 
-void CNetworkPlan::ReadNode(NetworkNode& node) {
+void CNetworkPlan::ReadNode(NetworkNode& node, const std::string& networkPath) {
     node.record = std::make_unique<CUnitSettings>();
     node.oldVersion = IsOldVersionPath(node.entry.path);
-    if (!ReadWholeFile(node.entry.path, node.bytes)) {
+    // Only a settings file is read as one: anything else would be read as settings with defaults
+    // put in, and a sync would replace it with them.
+    const std::filesystem::path path = std::filesystem::u8path(node.entry.path);
+    std::error_code ec;
+    if (!networkPath.empty() && std::filesystem::equivalent(path, std::filesystem::u8path(networkPath), ec)) {
+        node.readState = NodeReadState::NotSettings;
+        node.notSettings = "it is the network file";
+    } else if (std::filesystem::is_directory(path, ec)) {
+        node.readState = NodeReadState::NotSettings;
+        node.notSettings = "it is a folder";
+    } else if (!ReadWholeFile(node.entry.path, node.bytes)) {
         node.readState = NodeReadState::Unreadable;
+    } else if (!IsSettingsPath(node.entry.path)) {
+        node.readState = NodeReadState::NotSettings;
+        node.notSettings = "its name does not end in .lsm (or .csv)";
+    } else if (!CSettingsFile::IsSettingsText(node.bytes)) {
+        node.readState = NodeReadState::NotSettings;
+        node.notSettings = "its first line is not that of a settings file (Type,...)";
     } else {
         // The reader's one warning for bad values is the answer here, not a message.
         RecordingPrompter prompter;

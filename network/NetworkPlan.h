@@ -7,8 +7,9 @@
 #include "model/UnitSettings.h"
 #include "network/NetworkFile.h"
 
-// How a node's settings file was read.
-enum class NodeReadState { Clean, Defaults, Unreadable };
+// How a node's settings file was read. NotSettings: the file is something else (the network
+// file, a folder, a text or a picture), so it is neither read as settings nor ever written.
+enum class NodeReadState { Clean, Defaults, Unreadable, NotSettings };
 
 // The part of one common memory area a node sends (its local node settings); size 0 sends nothing.
 struct SendArea {
@@ -25,6 +26,7 @@ struct NetworkNode {
     std::unique_ptr<CUnitSettings> record;
     NodeReadState readState = NodeReadState::Unreadable;
     std::string bytes;  // the settings file as read, to put back or compare with
+    std::string notSettings;  // NotSettings: why not
     bool oldVersion = false;
     // Send area values of the unit area section, written back unchanged.
     int32_t carried[4] = {0, 0, 0, 0};
@@ -35,7 +37,10 @@ struct NetworkNode {
     unsigned unit = 0;
 
     int Number() const { return entry.number; }
-    bool Readable() const { return readState != NodeReadState::Unreadable; }
+    bool Readable() const { return readState == NodeReadState::Clean || readState == NodeReadState::Defaults; }
+    // What is wrong with the node's file ("cannot be read", "is not a settings file: ..."); empty
+    // when it was read cleanly.
+    std::string ReadProblem() const;
     SendArea Sending(int area) const;
     // The node name of its settings file, UTF-8 without the padding spaces; empty when unreadable.
     std::string NodeName() const;
@@ -61,7 +66,7 @@ public:
     std::vector<NetworkNode> nodes;
 
 private:
-    void ReadNode(NetworkNode& node);
+    void ReadNode(NetworkNode& node, const std::string& networkPath);
     void Index();
 
     const NetworkNode* m_byNumber[kHighestNodeNumber + 1] = {};

@@ -58,8 +58,8 @@ bool CNetworkSync::Prepare(bool keepNodes) {
     int senders = 0;
     for (const auto& n : m_plan.nodes) {
         const std::string who = "node " + std::to_string(n.Number()) + ": " + n.entry.file;
-        if (n.readState == NodeReadState::Unreadable)
-            m_refusals.push_back(who + ": cannot be read");
+        if (!n.Readable())
+            m_refusals.push_back(who + ": " + n.ReadProblem());
         else if (n.readState == NodeReadState::Defaults)
             m_refusals.push_back(who + ": read with defaults put in for bad values; correct it first");
         else if (n.Sending(1).Sends() || n.Sending(2).Sends())

@@ -52,15 +52,6 @@ QString SendText(const NetworkNode& n, int area) {
     return QCoreApplication::translate("CNetworkDlg", "%1～%2 (%3)").arg(s.start).arg(s.Last()).arg(s.size);
 }
 
-// The nodes a finding is the fault of: a table's findings belong to the node whose table it is.
-std::vector<int> NodesAtFault(const NetworkFinding& f) {
-    if (f.nodes.empty()) return {};
-    if (f.kind == CNetworkCheck::kMismatch || f.kind == CNetworkCheck::kUnknownNode ||
-        f.kind == CNetworkCheck::kNotReceived)
-        return {f.nodes.front()};
-    return f.nodes;
-}
-
 QString ResultText(const NetworkNodeResult& r, NetworkOperation operation) {
     switch (r.outcome) {
     case NodeOutcome::Pending: return QCoreApplication::translate("CNetworkDlg", "待機中");
@@ -307,7 +298,7 @@ void CNetworkDlg::ShowNetwork() {
         errors += f.error ? 1 : 0;
         auto* item = new QListWidgetItem(Utf8((f.error ? "error " : "warning ") + f.kind + ": " + f.text));
         item->setBackground(f.error ? kErrorColour : kWarningColour);
-        item->setData(Qt::UserRole, f.nodes.empty() ? 0 : NodesAtFault(f).front());
+        item->setData(Qt::UserRole, f.nodes.empty() ? 0 : f.AtFault().front());
         m_findingList->addItem(item);
     }
     m_map->SetNetwork(m_loaded ? m_plan.get() : nullptr, &m_findings);
@@ -328,7 +319,7 @@ void CNetworkDlg::FillNodeRow(int row) {
     int errors = 0, warnings = 0;
     QStringList why;
     for (const auto& f : m_findings) {
-        const std::vector<int> at = NodesAtFault(f);
+        const std::vector<int> at = f.AtFault();
         if (std::find(at.begin(), at.end(), n.Number()) == at.end()) continue;
         (f.error ? errors : warnings) += 1;
         why << Utf8(f.text);

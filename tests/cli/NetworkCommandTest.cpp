@@ -106,26 +106,29 @@ TEST(NetworkCommandTest, CheckReportsEveryKindOfFinding) {
 
     CtlRun text = Ctl({"check", net.net});
     EXPECT_EQ(text.status, 1) << text.err;
-    EXPECT_TRUE(Has(text.out, "error file: node 8: panel.lsm: read with defaults put in for bad values\n")) << text.out;
+    EXPECT_TRUE(Has(text.out, "error file: node 8: panel.lsm (line 25): read with defaults put in for bad values\n")) << text.out;
     EXPECT_TRUE(Has(text.out, "error page: node 5: 33034 " + FormatMessage(33034, {"1"}) + "\n")) << text.out;
     EXPECT_TRUE(Has(text.out, "error overlap: area 1: node 5 sends words 64-79, node 10 sends words 70-101\n"));
     EXPECT_TRUE(Has(text.out, "error ip-conflict: IP address 192.168.250.3 is used by nodes 3, 10\n"));
+    EXPECT_TRUE(Has(text.out, "error ip-node: node 10: IP address 192.168.250.3 with subnet mask 255.255.255.0 has host "
+                              "number 3, not the node number\n"));
     EXPECT_TRUE(Has(text.out, "error unknown-node: node 4's mapping table maps node 7 (record 6), which is not in the network\n"));
     EXPECT_TRUE(Has(text.out, "error mismatch: area 1: node 1 maps node 10 at offset 80 size 32, node 10 sends at offset 70 size 32\n"));
     EXPECT_TRUE(Has(text.out, "warning not-received: node 10 sends area 1 words 70-101, node 3's mapping table has no record for it\n"));
     // Six tables map node 10 (node 3's no longer does): five mismatches.
-    EXPECT_TRUE(Has(text.out, "7 node(s), 10 error(s), 1 warning(s)\n")) << text.out;
+    EXPECT_TRUE(Has(text.out, "7 node(s), 11 error(s), 1 warning(s)\n")) << text.out;
 
     CtlRun json = Ctl({"check", net.net, "--json"});
     EXPECT_EQ(json.status, 1);
     const auto j = nlohmann::json::parse(json.out);
-    EXPECT_EQ(Kinds(j), (std::set<std::string>{"file", "page", "overlap", "ip-conflict", "unknown-node", "mismatch",
-                                                "not-received"}));
+    EXPECT_EQ(Kinds(j), (std::set<std::string>{"file", "page", "overlap", "ip-conflict", "ip-node", "unknown-node",
+                                                "mismatch", "not-received"}));
     for (const auto& f : j["findings"]) {
         std::set<std::string> keys;
         for (const auto& [k, v] : f.items()) keys.insert(k);
         std::set<std::string> expected{"kind", "severity", "nodes", "area", "ranges", "text"};
         if (f["kind"] == "page") expected.insert("id");
+        if (f["kind"] == "not-received") expected.insert("pairs");
         EXPECT_EQ(keys, expected) << f.dump();
         EXPECT_TRUE(f["severity"] == "error" || f["severity"] == "warning");
     }
@@ -145,6 +148,7 @@ TEST(NetworkCommandTest, CheckReportsEveryKindOfFinding) {
     ASSERT_NE(notReceived, nullptr);
     EXPECT_EQ((*notReceived)["severity"], "warning");
     EXPECT_EQ((*notReceived)["area"], 1);
+    EXPECT_EQ((*notReceived)["pairs"], nlohmann::json::parse("[[3, 10]]"));
     EXPECT_EQ(j["nodes"][5]["read"], "defaults");
 
     // A node read with defaults would spread them: sync refuses and writes nothing.
@@ -165,7 +169,91 @@ TEST(NetworkCommandTest, CheckReportsEveryKindOfFinding) {
     EXPECT_TRUE(Has(sync.err, "warning: node 5: the synced settings fail a page check: 33034 ")) << sync.err;
     CtlRun after = Ctl({"check", net.net, "--json"});
     EXPECT_EQ(after.status, 1);
-    EXPECT_EQ(Kinds(nlohmann::json::parse(after.out)), (std::set<std::string>{"page", "overlap", "ip-conflict"}));
+    EXPECT_EQ(Kinds(nlohmann::json::parse(after.out)), (std::set<std::string>{"page", "overlap", "ip-conflict", "ip-node"}));
+}
+
+// What a node's unit takes part as: its address where the file fixes it (method 2 the set
+// address, method 3 192.168.250 plus the node number), whose host part is the node number, in
+// the one subnet of the network. The rotary switch methods fix nothing to compare.
+TEST(NetworkCommandTest, AddressesAgreeWithNodeNumbersInOneSubnet) {
+    NetworkFolder net;
+    const auto setAddress = [&](const std::string& file, uint16_t method, std::array<uint8_t, 4> address,
+                                std::array<uint8_t, 4> mask = {255, 255, 255, 0}) {
+        net.Change(file, [&](SettingsImage& pc) {
+            pc.ipAddressMethod = method;
+            std::copy(address.begin(), address.end(), pc.ipAddress);
+            std::copy(mask.begin(), mask.end(), pc.subnetMask);
+        });
+    };
+    setAddress("line1.lsm", 2, {192, 168, 250, 99});   // node 2 would take part as node 99
+    setAddress("welder.lsm", 2, {10, 1, 1, 3});        // node 3: right host, another subnet
+    setAddress("paint.lsm", 3, {0, 0, 0, 0}, {255, 255, 0, 0});  // 192.168.250.4 under a /16
+    setAddress("inspect.lsm", 0, {0, 0, 0, 0});        // switches: nothing to compare
+    setAddress("panel.lsm", 1, {0, 0, 0, 0}, {255, 0, 0, 0});
+
+    CtlRun text = Ctl({"check", net.net});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out,
+              "error ip-node: node 2: IP address 192.168.250.99 with subnet mask 255.255.255.0 has host number 99, not "
+              "the node number\n"
+              "error ip-node: node 4: IP address 192.168.250.4 with subnet mask 255.255.0.0 has host number 64004, not "
+              "the node number\n"
+              "error subnet: node 3 is in subnet 10.1.1.0 (mask 255.255.255.0), nodes 1, 2, 10 in 192.168.250.0 (mask "
+              "255.255.255.0)\n"
+              "error subnet: node 4 is in subnet 192.168.0.0 (mask 255.255.0.0), nodes 1, 2, 10 in 192.168.250.0 (mask "
+              "255.255.255.0)\n"
+              "7 node(s), 4 error(s), 0 warning(s)\n");
+    const auto j = nlohmann::json::parse(Ctl({"check", "--json", net.net}).out);
+    const auto* subnet = FindingOf(j, "subnet", {3});
+    ASSERT_NE(subnet, nullptr);
+    EXPECT_EQ((*subnet)["severity"], "error");
+    EXPECT_EQ((*subnet)["area"], nullptr);
+    ASSERT_NE(FindingOf(j, "ip-node", {2}), nullptr);
+
+    // Set right, the network is clean again.
+    setAddress("line1.lsm", 2, {192, 168, 250, 2});
+    setAddress("welder.lsm", 3, {0, 0, 0, 0});
+    setAddress("paint.lsm", 3, {0, 0, 0, 0});
+    CtlRun clean = Ctl({"check", net.net});
+    EXPECT_EQ(clean.status, 0) << clean.out;
+}
+
+// A node's file that is no settings file is a file error naming the node and its line, and
+// nothing writes it: not sync, not a write to the units.
+TEST(NetworkCommandTest, NodeFileThatIsNoSettingsFileIsNeverWritten) {
+    NetworkFolder net;
+    std::ofstream(net.Path("notes.txt"), std::ios::binary) << "Type,notes of the line\r\n";
+    std::ofstream(net.Path("pic.png"), std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    std::ofstream(net.Path("notes.lsm"), std::ios::binary) << "commissioning notes, node 3\r\n";
+    std::filesystem::create_directory(net.Path("old.lsm"));
+    const std::string good = net.Bytes("line1.toml");
+    const struct {
+        std::string file;
+        std::string why;
+    } cases[] = {
+        {"line1.toml", "it is the network file"},
+        {"notes.txt", "its name does not end in .lsm (or .csv)"},
+        {"pic.png", "its name does not end in .lsm (or .csv)"},
+        {"notes.lsm", "its first line is not that of a settings file (Type,...)"},
+        {"old.lsm", "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        std::string text = good;
+        text.replace(text.find("welder.lsm"), 10, c.file);
+        net.WriteNet(text);
+        const auto before = net.Snapshot();
+        CtlRun check = Ctl({"check", net.net});
+        EXPECT_EQ(check.status, 1) << c.file;
+        EXPECT_TRUE(Has(check.out, "error file: node 3: " + c.file + " (line 13): is not a settings file: " + c.why + "\n"))
+            << check.out;
+        EXPECT_EQ(nlohmann::json::parse(Ctl({"check", "--json", net.net}).out)["nodes"][2]["read"], "not-settings");
+        CtlRun sync = Ctl({"sync", net.net});
+        EXPECT_EQ(sync.status, 2) << c.file;
+        EXPECT_TRUE(Has(sync.err, "node 3: " + c.file + ": is not a settings file: " + c.why + "\n")) << sync.err;
+        CtlRun write = Ctl({"write", net.net, "--yes", "--simulate"});
+        EXPECT_EQ(write.status, 2) << c.file;
+        EXPECT_EQ(net.Snapshot(), before) << c.file;
+    }
 }
 
 TEST(NetworkCommandTest, SyncMakesEveryTableAgreeAndCheckClean) {
@@ -386,6 +474,18 @@ TEST(NetworkCommandTest, TooManySendersForOneTable) {
     const auto* f = FindingOf(j, "too-many-senders", {130});
     ASSERT_NE(f, nullptr);
     EXPECT_EQ((*f)["text"], "129 nodes send, but a mapping table holds at most 128 other nodes (1 node(s) cannot map them all)");
+    // No table maps anyone yet: one warning per sender, naming every node that does not map it.
+    size_t notReceived = 0;
+    for (const auto& finding : j["findings"]) notReceived += finding["kind"] == "not-received" ? 1 : 0;
+    EXPECT_EQ(notReceived, 129u);
+    std::vector<int> nodes;  // the nodes without a record, then the sender
+    for (int number = 2; number <= 130; ++number) nodes.push_back(number);
+    nodes.push_back(1);
+    const auto* first = FindingOf(j, "not-received", nodes);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ((*first)["text"], "node 1 sends area 1 words 0-2, the mapping tables of nodes 2-130 have no record for it");
+    EXPECT_EQ((*first)["pairs"].size(), 129u);
+    EXPECT_EQ((*first)["pairs"][0], nlohmann::json::parse("[2, 1]"));
 
     const auto before = net.Snapshot();
     CtlRun sync = Ctl({"sync", net.net});

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <fstream>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -209,6 +212,45 @@ TEST_F(NetworkWindowTest, OverlapIsPaintedRedAndStaleMappingsMarked) {
     const MapRect r = Block(2, 4)->rect;
     QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + 3)));
     EXPECT_EQ(Nodes()->currentRow(), RowOf(4));
+}
+
+// Node 3 names a text file, node 10's set address makes it host 100 of the subnet, and no
+// table maps node 5 yet: the check shows each, one warning for node 5 on every node's row, and
+// the sync refuses and writes nothing.
+TEST_F(NetworkWindowTest, CheckShowsAFileThatIsNoSettingsFileAndAnAddressOfAnotherNode) {
+    std::ofstream(net.Path("notes.txt"), std::ios::binary) << "Type,notes of the line\r\n";
+    std::string text = net.Bytes("line1.toml");
+    text.replace(text.find("welder.lsm"), 10, "notes.txt");
+    net.WriteNet(text);
+    net.Change("supervisor.lsm", [](SettingsImage& pc) { pc.ipAddress[3] = 100; });
+    for (const char* file : {"press.lsm", "line1.lsm", "paint.lsm", "panel.lsm", "supervisor.lsm"})
+        net.Change(file, [](SettingsImage& pc) {
+            const auto end = std::remove_if(pc.entries, pc.entries + pc.entryCount,
+                                            [](const MappingEntry& e) { return e.nodeNumber == 5; });
+            pc.entryCount = pc.faLinkNodeCount = static_cast<uint32_t>(end - pc.entries);
+        });
+    ASSERT_TRUE(Start({"--network", net.net}));
+
+    QStringList findings;
+    for (int i = 0; i < Find<QListWidget>("findingList")->count(); ++i) findings << Find<QListWidget>("findingList")->item(i)->text();
+    EXPECT_EQ(findings,
+              QStringList({"error file: node 3: notes.txt (line 13): is not a settings file: its name does not end in "
+                           ".lsm (or .csv)",
+                           "error ip-node: node 10: IP address 192.168.250.100 with subnet mask 255.255.255.0 has "
+                           "host number 100, not the node number",
+                           "warning not-received: node 5 sends area 1 words 64-79 and area 2 words 400-499, the "
+                           "mapping tables of nodes 1, 2, 4, 8, 10 have no record for it"}));
+    EXPECT_EQ(Cell(RowOf(3), CNetworkDlg::kCheckColumn), QString::fromUtf8("ｴﾗｰ 1"));
+    EXPECT_EQ(Cell(RowOf(10), CNetworkDlg::kCheckColumn), QString::fromUtf8("ｴﾗｰ 1"));  // and the warning
+    EXPECT_EQ(Cell(RowOf(1), CNetworkDlg::kCheckColumn), QString::fromUtf8("警告 1"));
+    EXPECT_EQ(Cell(RowOf(5), CNetworkDlg::kCheckColumn), "OK");
+
+    const auto before = net.Snapshot();
+    Find<QPushButton>("syncButton")->click();
+    ASSERT_EQ(ShownIds(), std::vector<int>{kSyncRefused});
+    EXPECT_NE(prompter.shown[0].inserts[0].find("node 3: notes.txt: is not a settings file"), std::string::npos)
+        << prompter.shown[0].inserts[0];
+    EXPECT_EQ(net.Snapshot(), before);
 }
 
 // Stale tables (node 1 maps node 2 with an old area-1 size, node 3 lost node 10): the sync
