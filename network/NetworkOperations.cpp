@@ -324,6 +324,10 @@ void CNetworkOperations::RunNode(NetworkOperation operation, NetworkNodeResult& 
     Report(result, progress);
 
     const NetworkNode& node = m_plan.nodes[result.index];
+    if (node.readState == NodeReadState::NotSettings) {
+        Fail(result, kExitRefused, 0, node.entry.file + ": " + node.ReadProblem());
+        return finish();
+    }
     if (!node.Readable() || !node.record) {
         Fail(result, kExitRefused, Msg::kFileNotFound, FormatMessage(Msg::kFileNotFound, {node.entry.path}));
         return finish();

@@ -253,6 +253,14 @@ TEST(NetworkCommandTest, NodeFileThatIsNoSettingsFileIsNeverWritten) {
         CtlRun write = Ctl({"write", net.net, "--yes", "--simulate"});
         EXPECT_EQ(write.status, 2) << c.file;
         EXPECT_EQ(net.Snapshot(), before) << c.file;
+        // A read works on the other nodes and says why it leaves this one alone.
+        const std::string out = TestPath("read-" + c.file);
+        CtlRun read = Ctl({"read", net.net, "--out", out, "--simulate"});
+        EXPECT_EQ(read.status, 2) << c.file;
+        EXPECT_TRUE(Has(read.out, "3\t" + c.file + "\tfailed\t0\t" + c.file + ": is not a settings file: " + c.why + "\t"))
+            << read.out;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(out) / c.file)) << c.file;
+        EXPECT_EQ(net.Snapshot(), before) << c.file;
     }
 }
 
