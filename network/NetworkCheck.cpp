@@ -274,7 +274,6 @@ void CNetworkCheck::Tables(const CNetworkPlan& plan) {
         const SettingsImage& pc = a.record->pc;
         const uint32_t count = std::min<uint32_t>(pc.entryCount, kMaxMappingEntries);
         auto& mapped = mappedBy[ia];
-        mapped.fill(false);
         for (uint32_t i = 0; i < count; ++i) {
             const MappingEntry& e = pc.entries[i];
             const int nb = e.nodeNumber;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -335,13 +336,24 @@ bool CNetworkFile::Parse(const std::string& text, const std::string& folder, boo
 
     // Repeats: a node number twice, or one settings file for two nodes (each node's table leaves
     // out the node itself, so two nodes can never share one). A file is the same whatever path
-    // reaches it: through a symbolic link, an absolute path or a folder and "..".
+    // reaches it: through a symbolic link, an absolute path or a folder and "..". Each folder is
+    // resolved once; a file that is itself a symbolic link, in full.
     std::vector<std::string> resolved(nodes.size());
-    for (size_t i = 0; i < nodes.size() && checkFiles; ++i) {
+    std::map<std::string, std::string> realFolders;
+    auto resolve = [&realFolders](const std::filesystem::path& path) {
         std::error_code ec;
-        const std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::u8path(nodes[i].path), ec);
-        resolved[i] = ec ? nodes[i].path : real.u8string();
-    }
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+            const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+            return ec ? path.u8string() : real.u8string();
+        }
+        auto [folder, added] = realFolders.try_emplace(path.parent_path().u8string());
+        if (added) {
+            const std::filesystem::path real = std::filesystem::weakly_canonical(path.parent_path(), ec);
+            folder->second = (ec ? path.parent_path() : real).u8string();
+        }
+        return (std::filesystem::u8path(folder->second) / path.filename()).u8string();
+    };
+    for (size_t i = 0; i < nodes.size() && checkFiles; ++i) resolved[i] = resolve(std::filesystem::u8path(nodes[i].path));
     for (size_t i = 0; i < nodes.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
             if (nodes[j].number == nodes[i].number) {

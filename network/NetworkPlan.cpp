@@ -14,6 +14,19 @@
 namespace {
 // Below this many files per thread, a thread costs more than it saves.
 constexpr size_t kNodesPerReader = 16;
+
+// Why a node's file that did not read as settings is not a settings file; empty when it is
+// only unreadable (a missing file stays that). Asked only then: each question costs a look at
+// the file system.
+std::string NotSettingsReason(const std::string& file, bool read, const std::string& networkPath) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path = fs::u8path(file);
+    if (!networkPath.empty() && fs::equivalent(path, fs::u8path(networkPath), ec)) return "it is the network file";
+    if (!read) return fs::is_directory(path, ec) ? "it is a folder" : "";
+    if (!IsSettingsPath(file)) return "its name does not end in .lsm (or .csv)";
+    return "its first line is not that of a settings file (Type,...)";
+}
 }  // namespace
 
 SendArea NetworkNode::Sending(int area) const {
@@ -81,22 +94,13 @@ void CNetworkPlan::ReadNode(NetworkNode& node, const std::string& networkPath) {
     node.oldVersion = IsOldVersionPath(node.entry.path);
     // Only a settings file is read as one: anything else would be read as settings with defaults
     // put in, and a sync would replace it with them.
-    const std::filesystem::path path = std::filesystem::u8path(node.entry.path);
-    std::error_code ec;
-    if (!networkPath.empty() && std::filesystem::equivalent(path, std::filesystem::u8path(networkPath), ec)) {
+    const bool read = ReadWholeFile(node.entry.path, node.bytes);
+    if (!read || !IsSettingsPath(node.entry.path) || !CSettingsFile::IsSettingsText(node.bytes))
+        node.notSettings = NotSettingsReason(node.entry.path, read, networkPath);
+    if (!node.notSettings.empty()) {
         node.readState = NodeReadState::NotSettings;
-        node.notSettings = "it is the network file";
-    } else if (std::filesystem::is_directory(path, ec)) {
-        node.readState = NodeReadState::NotSettings;
-        node.notSettings = "it is a folder";
-    } else if (!ReadWholeFile(node.entry.path, node.bytes)) {
+    } else if (!read) {
         node.readState = NodeReadState::Unreadable;
-    } else if (!IsSettingsPath(node.entry.path)) {
-        node.readState = NodeReadState::NotSettings;
-        node.notSettings = "its name does not end in .lsm (or .csv)";
-    } else if (!CSettingsFile::IsSettingsText(node.bytes)) {
-        node.readState = NodeReadState::NotSettings;
-        node.notSettings = "its first line is not that of a settings file (Type,...)";
     } else {
         // The reader's one warning for bad values is the answer here, not a message.
         RecordingPrompter prompter;
