@@ -214,14 +214,14 @@ TEST_F(NetworkWindowTest, OverlapIsPaintedRedAndStaleMappingsMarked) {
     EXPECT_EQ(Nodes()->currentRow(), RowOf(4));
 }
 
-// Node 3 names a text file, node 10's set address makes it host 100 of the subnet, and no
-// table maps node 5 yet: the check shows each, one warning for node 5 on every node's row, and
-// the sync refuses and writes nothing.
+// A network file saved with a byte order mark, in which node 3 names a text file, node 10's set
+// address makes it host 100 of the subnet, and no table maps node 5 yet: the check shows each,
+// one warning for node 5 on every node's row, and the sync refuses and writes nothing.
 TEST_F(NetworkWindowTest, CheckShowsAFileThatIsNoSettingsFileAndAnAddressOfAnotherNode) {
     std::ofstream(net.Path("notes.txt"), std::ios::binary) << "Type,notes of the line\r\n";
     std::string text = net.Bytes("line1.toml");
     text.replace(text.find("welder.lsm"), 10, "notes.txt");
-    net.WriteNet(text);
+    net.WriteNet("\xEF\xBB\xBF" + text);
     net.Change("supervisor.lsm", [](SettingsImage& pc) { pc.ipAddress[3] = 100; });
     for (const char* file : {"press.lsm", "line1.lsm", "paint.lsm", "panel.lsm", "supervisor.lsm"})
         net.Change(file, [](SettingsImage& pc) {
