@@ -510,17 +510,18 @@ TEST(NetworkCommandTest, BadNetworkFiles) {
     // In the example, node 3's [[node]] is line 13, its number line 14 and its file line 15.
     ASSERT_TRUE(Has(good, "\n\n[[node]]\nnumber = 3\nfile = \"welder.lsm\"\n"));
     ASSERT_EQ(std::count(good.begin(), good.begin() + good.find("number = 3"), '\n'), 13);
-    std::filesystem::create_symlink("press.lsm", net.Path("alias.lsm"));
     const std::string folderBack = "../" + net.dir.filename().string() + "/";
+    const std::string absolute = (net.dir / "press.lsm").generic_string();  // no backslash to escape
     auto with = [&](const std::string& from, const std::string& to) {
         std::string t = good;
         t.replace(t.find(from), from.size(), to);
         return t;
     };
-    const struct {
+    struct Case {
         std::string text;
         std::string message;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {with("number = 3\n", "number = = 3\n"), "line1.toml:14: not a TOML file: "},
         {with("welder.lsm", "gone.lsm"), "line1.toml:13: node 3: settings file \"gone.lsm\" not found\n"},
         {with("number = 4\n", "number = 3\n"), "line1.toml:17: node 3: node number repeated (first at line 13)\n"},
@@ -531,13 +532,12 @@ TEST(NetworkCommandTest, BadNetworkFiles) {
         {with("file = \"welder.lsm\"\n", ""), "line1.toml:13: node 3: no settings file (file = \"...\")\n"},
         {with("file = \"welder.lsm\"\n", "file = \"press.lsm\"\n"),
          "line1.toml:13: node 3: settings file \"press.lsm\" is also node 1's (line 5)\n"},
-        // One file through another path: a symbolic link, a way out of the folder and back, the
-        // absolute path.
-        {with("welder.lsm", "alias.lsm"), "line1.toml:13: node 3: settings file \"alias.lsm\" is also node 1's \"press.lsm\" (line 5)\n"},
+        // One file through another path: a way out of the folder and back, the absolute path (and
+        // a symbolic link, below).
         {with("welder.lsm", folderBack + "press.lsm"),
          "line1.toml:13: node 3: settings file \"" + folderBack + "press.lsm\" is also node 1's \"press.lsm\" (line 5)\n"},
-        {with("welder.lsm", net.Path("press.lsm")),
-         "line1.toml:13: node 3: settings file \"" + net.Path("press.lsm") + "\" is also node 1's \"press.lsm\" (line 5)\n"},
+        {with("welder.lsm", absolute),
+         "line1.toml:13: node 3: settings file \"" + absolute + "\" is also node 1's \"press.lsm\" (line 5)\n"},
         {"\xff\xfe binary", "line1.toml:1: not a TOML file: "},
         {with("number = 3\n", std::string("number = 3\0\n", 12)), "line1.toml:14: not a TOML file: a NUL byte\n"},
         // TOML allows other characters only in strings and comments (and the parser may not be
@@ -547,6 +547,12 @@ TEST(NetworkCommandTest, BadNetworkFiles) {
         {with("welder.lsm\"", "welder\\\u3001.lsm\""),
          "line1.toml:15: not a TOML file: a backslash before a character that is not ASCII\n"},
     };
+    // Windows lets only some users make a symbolic link.
+    std::error_code linkRefused;
+    std::filesystem::create_symlink("press.lsm", net.Path("alias.lsm"), linkRefused);
+    if (!linkRefused)
+        cases.push_back({with("welder.lsm", "alias.lsm"),
+                         "line1.toml:13: node 3: settings file \"alias.lsm\" is also node 1's \"press.lsm\" (line 5)\n"});
     for (const auto& c : cases) {
         net.WriteNet(c.text);
         const auto before = net.Snapshot();
