@@ -15,7 +15,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     if (std::filesystem::is_directory(name, error)) return false;
     std::ifstream in(name, std::ios::binary);
     if (!in) return false;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In blocks: a stream iterator goes a character at a time, which a network's hundreds of
+    // files make felt.
+    std::string data;
+    char block[16384];
+    while (in.read(block, sizeof block) || in.gcount() > 0) data.append(block, static_cast<size_t>(in.gcount()));
     if (in.bad()) return false;
     bytes.swap(data);
     return true;
