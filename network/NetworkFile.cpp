@@ -346,14 +346,29 @@ bool CNetworkFile::Parse(const std::string& text, const std::string& folder, boo
             const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
             return ec ? path.u8string() : real.u8string();
         }
-        auto [folder, added] = realFolders.try_emplace(path.parent_path().u8string());
+        // A network file named without its folder gives its nodes' files none either.
+        const std::filesystem::path parent = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+        auto [folder, added] = realFolders.try_emplace(parent.u8string());
         if (added) {
-            const std::filesystem::path real = std::filesystem::weakly_canonical(path.parent_path(), ec);
-            folder->second = (ec ? path.parent_path() : real).u8string();
+            const std::filesystem::path real = std::filesystem::weakly_canonical(parent, ec);
+            folder->second = (ec ? parent : real).u8string();
         }
         return (std::filesystem::u8path(folder->second) / path.filename()).u8string();
     };
     for (size_t i = 0; i < nodes.size() && checkFiles; ++i) resolved[i] = resolve(std::filesystem::u8path(nodes[i].path));
+    // Hard links: only files with more than one name need comparing, and those are few.
+    std::vector<size_t> linked;
+    for (size_t i = 0; i < nodes.size() && checkFiles; ++i) {
+        std::error_code ec;
+        if (std::filesystem::hard_link_count(std::filesystem::u8path(nodes[i].path), ec) > 1 && !ec) linked.push_back(i);
+    }
+    for (size_t a = 0; a < linked.size(); ++a)
+        for (size_t b = 0; b < a; ++b) {
+            std::error_code ec;
+            if (std::filesystem::equivalent(std::filesystem::u8path(nodes[linked[a]].path),
+                                            std::filesystem::u8path(nodes[linked[b]].path), ec))
+                resolved[linked[a]] = resolved[linked[b]];
+        }
     for (size_t i = 0; i < nodes.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
             if (nodes[j].number == nodes[i].number) {

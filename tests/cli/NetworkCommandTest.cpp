@@ -553,13 +553,22 @@ TEST(NetworkCommandTest, BadNetworkFiles) {
     if (!linkRefused)
         cases.push_back({with("welder.lsm", "alias.lsm"),
                          "line1.toml:13: node 3: settings file \"alias.lsm\" is also node 1's \"press.lsm\" (line 5)\n"});
+    std::error_code hardLinkRefused;
+    std::filesystem::create_hard_link(net.Path("press.lsm"), net.Path("hard.lsm"), hardLinkRefused);
+    if (!hardLinkRefused)
+        cases.push_back({with("welder.lsm", "hard.lsm"),
+                         "line1.toml:13: node 3: settings file \"hard.lsm\" is also node 1's \"press.lsm\" (line 5)\n"});
+    const std::filesystem::path started = std::filesystem::current_path();
     for (const auto& c : cases) {
         net.WriteNet(c.text);
         const auto before = net.Snapshot();
         CtlRun check = Ctl({"check", net.net});
         EXPECT_EQ(check.status, 2) << c.message;
         EXPECT_TRUE(Has(check.err, net.net + ":" + c.message.substr(c.message.find(':') + 1))) << check.err;
-        CtlRun sync = Ctl({"sync", net.net});
+        // The same from the network's own folder, the network file named without one.
+        std::filesystem::current_path(net.dir);
+        CtlRun sync = Ctl({"sync", "line1.toml"});
+        std::filesystem::current_path(started);
         EXPECT_EQ(sync.status, 2) << c.message;
         EXPECT_TRUE(Has(sync.err, c.message.substr(c.message.find(':') + 1))) << sync.err;
         EXPECT_EQ(net.Snapshot(), before) << c.message;
