@@ -127,8 +127,9 @@ std::string Foreign(const std::string& networkPath, const Journal& j) {
     const fs::path set = fs::u8path(j.backup);
     const std::string name = set.filename().u8string();
     // weakly: a sync stopped early had not yet made the backup folder
-    const fs::path in = fs::weakly_canonical(set.parent_path(), ec);
-    const fs::path own = fs::weakly_canonical(fs::u8path(CFileSetWriter::BackupFolder(networkPath)), ec2);
+    // (made whole first: a path that does not exist at all stays relative otherwise)
+    const fs::path in = fs::weakly_canonical(fs::absolute(set.parent_path(), ec), ec);
+    const fs::path own = fs::weakly_canonical(fs::absolute(fs::u8path(CFileSetWriter::BackupFolder(networkPath)), ec2), ec2);
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos || ec || ec2 || in != own)
         return j.backup + " is not a backup set of the network";
     return {};

@@ -108,12 +108,18 @@ TEST(NetworkSyncFaultTest, StoppedAtAnyStepTheNextCommandRollsBackOrCompletes) {
         const auto before = net.Snapshot();
         CKilledAt ops(at);
         EXPECT_THROW(SyncThrough(net.net, ops), Killed);
-        const CtlRun check = RunCtl({"network", "check", net.net});
+        // Every other time from the network's folder, the network file named without one.
+        const bool bare = at % 2 == 1;
+        const std::string named = bare ? "line1.toml" : net.net;
+        const std::filesystem::path started = std::filesystem::current_path();
+        if (bare) std::filesystem::current_path(net.dir);
+        const CtlRun check = RunCtl({"network", "check", named});
+        std::filesystem::current_path(started);
         const auto now = net.Snapshot();
         if (now == before) {
             ++rolledBack;
             if (!check.err.empty()) {
-                EXPECT_EQ(check.err, "linksmithctl: an unfinished sync of " + net.net +
+                EXPECT_EQ(check.err, "linksmithctl: an unfinished sync of " + named +
                                          " was rolled back: every settings file is as it was before it\n");
             }
         } else {
@@ -126,7 +132,7 @@ TEST(NetworkSyncFaultTest, StoppedAtAnyStepTheNextCommandRollsBackOrCompletes) {
             EXPECT_TRUE(now.count("line1.toml.sync-backup")) << "step " << at;
             EXPECT_EQ(now.size(), synced.size()) << "step " << at;
             if (!check.err.empty()) {
-                EXPECT_EQ(check.err, "linksmithctl: an unfinished sync of " + net.net +
+                EXPECT_EQ(check.err, "linksmithctl: an unfinished sync of " + named +
                                          " was completed: every file it names holds the synced settings\n");
             }
         }
