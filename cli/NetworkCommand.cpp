@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -328,6 +329,13 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
             return;
         }
     }
+    std::error_code ec;
+    const auto out = std::filesystem::u8path(o.outDir);
+    if (operation == NetworkOperation::Read && std::filesystem::exists(out, ec) && !std::filesystem::is_directory(out, ec)) {
+        ctx.err << "linksmithctl: not read: " << o.outDir << " is a file, not a folder\n";
+        ctx.exitCode = kExitRefused;
+        return;
+    }
     if (operation == NetworkOperation::Read && !o.force) {
         const std::vector<std::string> held = CNetworkOperations::PlanFilesIn(plan, o.outDir);
         if (!held.empty()) {
@@ -370,6 +378,7 @@ void RunOnUnits(NetworkOperation operation, const UnitRunOptions& o, CliContext&
                 j["refusedBy"] = nlohmann::ordered_json::array();
                 for (const auto& f : errors) j["refusedBy"].push_back(FindingJson(f));
                 j["nodes"] = nlohmann::ordered_json::array();
+                j["exitCode"] = kExitRefused;
                 ctx.out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
             }
             ctx.exitCode = kExitRefused;

@@ -529,9 +529,11 @@ CSettingsFile::CSettingsFile(CUnitSettings& record, IPrompter& prompter, IConnec
     : m_record(record), m_prompter(prompter), m_sink(sink), m_dialogs(dialogs) {}
 
 bool CSettingsFile::IsSettingsText(const std::string& bytes) {
-    const size_t comma = bytes.find(',');
-    if (comma == std::string::npos || bytes.find('\n') < comma) return false;
-    const std::string first = bytes.substr(0, comma);
+    // A text editor's byte order mark before the first line: the reader takes such a file too.
+    const size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const size_t comma = bytes.find(',', start);
+    if (comma == std::string::npos || bytes.find('\n', start) < comma) return false;
+    const std::string first = bytes.substr(start, comma - start);
     return StartsWithTypeIgnoringCase(first) || first == kNames[kTypeSection][kJapanese];
 }
 

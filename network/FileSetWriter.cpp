@@ -208,7 +208,13 @@ bool Replace(CFileSystemOps& ops, const Journal& j, std::vector<std::string>* re
 
 std::vector<std::string> Refuse(const std::string& networkPath, const std::vector<std::string>& files) {
     std::vector<std::string> refusals;
-    std::set<std::string> folders{FolderOf(networkPath)};
+    // Each folder once, however it is named ("." and its whole path are one).
+    std::set<std::string> folders;
+    auto addFolder = [&folders](const std::string& folder) {
+        std::string resolved;
+        folders.insert(Resolve(folder, &resolved) ? resolved : folder);
+    };
+    addFolder(FolderOf(networkPath));
     for (const auto& f : files) {
         std::string resolved;
         if (!Resolve(f, &resolved)) {
@@ -216,11 +222,11 @@ std::vector<std::string> Refuse(const std::string& networkPath, const std::vecto
             continue;
         }
         if (!CFileSystemOps::MayWrite(resolved)) refusals.push_back(f + ": no write permission");
-        folders.insert(FolderOf(resolved));
+        addFolder(FolderOf(resolved));
     }
     const std::string backups = CFileSetWriter::BackupFolder(networkPath);
     std::error_code ec;
-    if (fs::exists(fs::u8path(backups), ec)) folders.insert(backups);
+    if (fs::exists(fs::u8path(backups), ec)) addFolder(backups);
     for (const auto& folder : folders)
         if (!CFileSystemOps::MayWrite(folder)) refusals.push_back(folder + ": folder without write permission");
     return refusals;

@@ -165,8 +165,13 @@ void CNetworkOperations::SetAside(NetworkNodeResult& result) const {
     if (fs::equivalent(target, fs::u8path(m_plan.file.sourcePath), ec)) return;
     for (const auto& n : m_plan.nodes)
         if (fs::equivalent(target, fs::u8path(n.entry.path), ec)) return;
+    // An earlier NAME.old is kept too: the next free NAME.old2, NAME.old3, ...
     fs::path aside = target;
     aside += ".old";
+    for (int n = 2; fs::exists(aside, ec); ++n) {
+        aside = target;
+        aside += ".old" + std::to_string(n);
+    }
     fs::rename(target, aside, ec);
     if (!ec) result.setAside = aside.u8string();
 }

@@ -262,6 +262,12 @@ TEST(NetworkCommandTest, NodeFileThatIsNoSettingsFileIsNeverWritten) {
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(out) / c.file)) << c.file;
         EXPECT_EQ(net.Snapshot(), before) << c.file;
     }
+    // A settings file an editor saved with a byte order mark is one, as the reader takes it.
+    net.WriteNet(good);
+    const std::string welder = "\xEF\xBB\xBF" + net.Bytes("welder.lsm");
+    std::ofstream(net.Path("welder.lsm"), std::ios::binary) << welder;
+    const CtlRun check = Ctl({"check", net.net});
+    EXPECT_FALSE(Has(check.out, "error file")) << check.out;
 }
 
 TEST(NetworkCommandTest, SyncMakesEveryTableAgreeAndCheckClean) {
@@ -397,10 +403,15 @@ TEST(NetworkCommandTest, ReadOnlyFilesAndFoldersAreRefusedBeforeAnythingIsWritte
     fs::permissions(net.Path("welder.lsm"), fs::perms::owner_write, fs::perm_options::add);
     fs::permissions(net.dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    sync = Ctl({"sync", net.net});
+    // Named from inside it, the folder is one folder, not "." and its whole path.
+    const fs::path started = fs::current_path();
+    fs::current_path(net.dir);
+    sync = Ctl({"sync", "line1.toml"});
+    fs::current_path(started);
     fs::permissions(net.dir, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(sync.status, 2);
-    EXPECT_TRUE(Has(sync.err, net.dir.string() + ": folder without write permission\n")) << sync.err;
+    EXPECT_TRUE(Has(sync.err, fs::canonical(net.dir).string() + ": folder without write permission\n")) << sync.err;
+    EXPECT_TRUE(Has(sync.out, "nothing written: 1 file(s) or folder(s) cannot be written\n")) << sync.out;
     EXPECT_EQ(net.Snapshot(), before);
 }
 

@@ -178,6 +178,7 @@ TEST_F(NetworkOperations, WriteIsRefusedAsAWholeWhenCheckFindsAnError) {
     std::string err;
     EXPECT_EQ(Network("write", {"--yes"}, &j, &err), 2);
     EXPECT_EQ(sim.Count().requests, 0u) << "nothing is sent to any unit";
+    EXPECT_EQ(j["exitCode"], 2);
     ASSERT_FALSE(j["refusedBy"].empty());
     EXPECT_EQ(j["refusedBy"][0]["kind"], "overlap");
     EXPECT_NE(err.find("not written: network check found"), std::string::npos) << err;
@@ -261,6 +262,9 @@ TEST_F(NetworkOperations, ReadNeverReplacesThePlanAndLeavesOnlyThisReadsFiles) {
     EXPECT_NE(err.find("holds the network's own files"), std::string::npos) << err;
     EXPECT_NE(err.find("line1.toml"), std::string::npos) << err;
     EXPECT_EQ(folder.Snapshot(), plan);
+    // A file where the folder should be: refused before any unit is read.
+    EXPECT_EQ(Ctl({"network", "read", folder.net, "--gateway", Gateway(), "--out", folder.Path("press.lsm")}, &out, &err), 2);
+    EXPECT_EQ(err, "linksmithctl: not read: " + folder.Path("press.lsm") + " is a file, not a folder\n");
     EXPECT_EQ(sim.Count().requests, 0u);
 
     // An earlier read, then one in which node 5's unit is silent: its old file is set aside.
@@ -273,6 +277,13 @@ TEST_F(NetworkOperations, ReadNeverReplacesThePlanAndLeavesOnlyThisReadsFiles) {
     EXPECT_TRUE(std::filesystem::exists(folder.dir / "read" / "inspect.lsm.old"));
     EXPECT_NE(out.find("an earlier read's file was renamed " + read + "/inspect.lsm.old"), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists(folder.dir / "read" / "press.lsm"));
+    // Once more: the file set aside before is kept beside the new one.
+    Faults(5, [](SimFaults&) {});
+    EXPECT_EQ(Network("read", {"--out", read}, &j), 0);
+    Faults(5, [](SimFaults& f) { f.dropFraction = 1; });
+    EXPECT_EQ(Network("read", {"--out", read, "--timeout", "200"}, &j), 3);
+    EXPECT_EQ(Rows(j)[5]["setAside"], read + "/inspect.lsm.old2");
+    EXPECT_TRUE(std::filesystem::exists(folder.dir / "read" / "inspect.lsm.old"));
 
     // --force reads into the plan's folder all the same.
     Faults(5, [](SimFaults&) {});
