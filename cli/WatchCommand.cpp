@@ -1,21 +1,25 @@
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <ostream>
-#include <thread>
 
 #include "cli/Commands.h"
 #include "cli/ConnectionOptions.h"
 #include "monitor/MonitorEvents.h"
+#include "monitor/MonitorScheduler.h"
 #include "monitor/MonitorTargets.h"
 #include "monitor/UnitPool.h"
 #include "platform/StopSignals.h"
 #include "sim/SimServer.h"
 
-// linksmithctl watch: reads the unit (or every unit of a network) at an interval and prints what
-// changed, one line per event, the first read as the starting state.
+// linksmithctl watch: reads the unit (or every unit of a network), each on its own clock, and
+// prints what changed, one line per event in time order, the first good read as the starting state.
 namespace {
 struct WatchOptions {
     ConnectionOptions connection;
@@ -35,31 +39,75 @@ void RunWatch(const WatchOptions& o, const CLI::App& cmd, CliContext& ctx) {
         ctx.exitCode = kExitRefused;
         return;
     }
-    // SIGINT and SIGTERM (Ctrl+C on Windows) end the watch after the read under way; the
+    // SIGINT and SIGTERM (Ctrl+C on Windows) end the watch after the reads under way; the
     // previous handlers come back after.
     g_stop = false;
     CStopSignals signals(&OnStopSignal);
     CUnitPool pool(targets, sim.get(), true);
-    std::vector<MonitorReading> last;
+    std::vector<CUnitEvents> units(targets.begin(), targets.end());
+    std::vector<std::string> labels;
+    for (const auto& t : targets) labels.push_back(t.label);
+    CEventOrder order(labels);
+
+    // Each unit is read on its own clock; its readings come here through a queue.
+    struct Delivered {
+        size_t unit;
+        MonitorReading reading;
+    };
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<Delivered> queue;
+    CMonitorScheduler scheduler(pool);
+    scheduler.Start(
+        o.intervalMs,
+        [&](size_t unit, const MonitorReading& reading) {
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back({unit, reading});
+            arrived.notify_one();
+        },
+        o.count);
+
+    using Clock = std::chrono::system_clock;
+    // By unit: the end of its latest reading. A line waits until every unit has been read past
+    // its time, so the lines come in time order and a network-wide change with all who saw it.
+    std::vector<Clock::time_point> readTo(units.size(), Clock::time_point::min());
+    std::vector<int> reads(units.size(), 0);
+    size_t finished = 0;
+    bool anyGood = false;
+    auto take = [&](std::deque<Delivered>& batch) {
+        for (auto& d : batch) {
+            order.Add(units[d.unit].Take(d.reading));
+            anyGood = anyGood || d.reading.ok;
+            readTo[d.unit] = d.reading.time;
+            if (o.count != 0 && ++reads[d.unit] >= o.count) {
+                readTo[d.unit] = Clock::time_point::max();
+                ++finished;
+            }
+        }
+        batch.clear();
+    };
     auto print = [&](const std::vector<MonitorEvent>& events) {
         for (const auto& e : events)
             ctx.out << (o.json ? CMonitorEvents::JsonLine(e) : CMonitorEvents::TextLine(e)) << "\n";
         ctx.out.flush();
     };
-    for (int round = 0; !g_stop && (o.count == 0 || round < o.count); ++round) {
-        const auto started = std::chrono::steady_clock::now();
-        std::vector<MonitorReading> readings = pool.ReadAll();
-        for (size_t i = 0; i < readings.size(); ++i)
-            print(last.empty() ? CMonitorEvents::StartingState(pool.Target(i), readings[i])
-                               : CMonitorEvents::Detect(pool.Target(i), last[i], readings[i]));
-        last = std::move(readings);
-        if (o.count != 0 && round + 1 >= o.count) break;
-        const auto next = started + std::chrono::milliseconds(o.intervalMs);
-        while (!g_stop && std::chrono::steady_clock::now() < next)
-            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-                std::chrono::milliseconds(20), next - std::chrono::steady_clock::now()));
+    std::deque<Delivered> batch;
+    while (!g_stop && (o.count == 0 || finished < units.size())) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            // A signal only sets a flag, so the wait looks at it now and then.
+            arrived.wait_for(lock, std::chrono::milliseconds(20), [&] { return !queue.empty(); });
+            batch.swap(queue);
+        }
+        take(batch);
+        print(order.Release(*std::min_element(readTo.begin(), readTo.end())));
     }
-    ctx.exitCode = kExitClean;
+    scheduler.Stop();
+    batch.swap(queue);
+    take(batch);
+    print(order.ReleaseAll());
+    // Not one good reading: the units were never reached.
+    ctx.exitCode = anyGood ? kExitClean : kExitCommFailed;
 }
 }  // namespace
 
@@ -69,15 +117,19 @@ void AddWatchCommand(CLI::App& app, CliContext& ctx) {
                                    "Read the unit (or every unit of a network file) at an interval and print each "
                                    "change as a line: the first read as the starting state, then nodes joining or "
                                    "leaving the data link, upper layer changes, error bits, new error history "
-                                   "records, reads failing and recovering; exit 0 after --count reads or on "
-                                   "SIGINT/SIGTERM, 2 when refused");
+                                   "records, reads failing and recovering (what changed meanwhile told on recovery); "
+                                   "with --network a change of the network once, with the units that saw it; exit 0 "
+                                   "after --count reads of each unit or on SIGINT/SIGTERM, 3 when no read "
+                                   "succeeded, 2 when refused");
     AddConnectionOptions(*cmd, options->connection);
     cmd->add_option("--network", options->network, "Watch every node of this network file instead of one unit");
-    cmd->add_option("--interval", options->intervalMs, "Milliseconds from one read to the next (default 1000)")
+    cmd->add_option("--interval", options->intervalMs,
+                    "Milliseconds from one read of a unit to its next (default 1000)")
         ->check(CLI::Range(100, 3600000));
-    cmd->add_option("--count", options->count, "Stop after this many reads (default: until a signal)")
+    cmd->add_option("--count", options->count, "Stop after this many reads of each unit (default: until a signal)")
         ->check(CLI::Range(1, 100000000));
     cmd->add_flag("--json", options->json,
-                  "One JSON object per line: time (ISO 8601), target, kind, node, old, new (and bit, label)");
+                  "One JSON object per line: time (ISO 8601), target, kind, node, old, new (and bit, label, "
+                  "seen_by)");
     cmd->callback([&ctx, options, cmd] { RunWatch(*options, *cmd, ctx); });
 }

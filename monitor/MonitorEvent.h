@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <string>
+#include <vector>
 
 // What changed on a unit between two readings (or, at the start, what it stood at).
 enum class MonitorEventKind {
@@ -23,4 +24,7 @@ struct MonitorEvent {
     bool hasOld = false;      // false in the starting state and for a new history record
     std::string oldValue;
     std::string newValue;
+    // A change to the network every unit sees (a node's data link, upper layer or area
+    // allocation), told once for a network: the units that saw it.
+    std::vector<std::string> seenBy;
 };

@@ -40,6 +40,21 @@ void Change(std::vector<MonitorEvent>& out, MonitorEvent e, const std::string& b
     out.push_back(std::move(e));
 }
 
+// A failed read, dated from its start: a unit that stopped answering did so before the read
+// waited out its time-out.
+MonitorEvent Failed(const MonitorTarget& target, const MonitorReading& r) {
+    MonitorEvent e = Make(target, r, MonitorEventKind::Read, -1);
+    e.time = r.started;
+    e.newValue = "failed: " + r.failure;
+    return e;
+}
+
+// Told once for a network: what a unit sees of the other nodes.
+bool NetworkWide(MonitorEventKind kind) {
+    return kind == MonitorEventKind::DataLink || kind == MonitorEventKind::UpperLayer ||
+           kind == MonitorEventKind::AreaAllocation;
+}
+
 const char* InOut(bool in) { return in ? "in" : "out"; }
 const char* OnOff(bool on) { return on ? "on" : "off"; }
 const char* ErrorOk(bool error) { return error ? "error" : "ok"; }
@@ -110,13 +125,8 @@ std::string CMonitorEvents::HistoryText(const HistoryRecord& r) {
 std::vector<MonitorEvent> CMonitorEvents::Detect(const MonitorTarget& target, const MonitorReading& before,
                                                  const MonitorReading& after) {
     std::vector<MonitorEvent> out;
-    if (after.paused || before.paused) return out;
-    if (before.ok != after.ok) {
-        Change(out, Make(target, after, MonitorEventKind::Read, -1), before.ok ? "ok" : "failed: " + before.failure,
-               after.ok ? "ok" : "failed: " + after.failure);
-    }
     // Nothing to compare while either side has no records.
-    if (!before.ok || !after.ok) return out;
+    if (!before.ok || !after.ok || before.paused || after.paused) return out;
     for (int n = MonitorReading::kFirstNode; n <= MonitorReading::kLastNode; ++n) {
         if (before.dataLink[n] != after.dataLink[n])
             Change(out, Make(target, after, MonitorEventKind::DataLink, n), InOut(before.dataLink[n]),
@@ -164,7 +174,7 @@ std::vector<MonitorEvent> CMonitorEvents::StartingState(const MonitorTarget& tar
     };
     if (r.paused) return out;
     if (!r.ok) {
-        add(MonitorEventKind::Read, -1, "failed: " + r.failure);
+        out.push_back(Failed(target, r));
         return out;
     }
     for (int n = MonitorReading::kFirstNode; n <= MonitorReading::kLastNode; ++n) {
@@ -234,7 +244,9 @@ std::string CMonitorEvents::TextLine(const MonitorEvent& e) {
     if (e.bit >= 0) line += " bit " + std::to_string(e.bit) + " " + e.label;
     line += ": ";
     if (e.hasOld) line += e.oldValue + " -> ";
-    return line + e.newValue;
+    line += e.newValue;
+    for (size_t i = 0; i < e.seenBy.size(); ++i) line += (i == 0 ? " (seen by " : ", ") + e.seenBy[i];
+    return e.seenBy.empty() ? line : line + ")";
 }
 
 std::string CMonitorEvents::JsonLine(const MonitorEvent& e) {
@@ -249,6 +261,7 @@ std::string CMonitorEvents::JsonLine(const MonitorEvent& e) {
         j["bit"] = e.bit;
         j["label"] = e.label;
     }
+    if (!e.seenBy.empty()) j["seen_by"] = e.seenBy;
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -259,4 +272,67 @@ std::string CMonitorEvents::CsvHeader() {
 std::string CMonitorEvents::CsvRow(const MonitorEvent& e) {
     return CsvLine({IsoTime(e.time), e.target, KindToken(e.kind), e.node >= 0 ? std::to_string(e.node) : "",
                     e.bit >= 0 ? std::to_string(e.bit) : "", e.label, e.hasOld ? e.oldValue : "", e.newValue});
+}
+
+std::vector<MonitorEvent> CUnitEvents::Take(const MonitorReading& r, bool quietStart) {
+    ++m_readings;
+    std::vector<MonitorEvent> out;
+    if (r.paused) return out;
+    if (!r.ok) {
+        // Told once per outage, however many reads fail.
+        if (!m_last || m_last->ok) {
+            out.push_back(Failed(m_target, r));
+            if (m_last) {
+                out.back().hasOld = true;
+                out.back().oldValue = "ok";
+            }
+        }
+    } else if (m_last && !m_last->ok) {
+        MonitorEvent back = Make(m_target, r, MonitorEventKind::Read, -1);
+        Change(out, back, "failed: " + m_last->failure, "ok");
+        auto changes = m_lastGood ? CMonitorEvents::Detect(m_target, *m_lastGood, r)
+                                  : CMonitorEvents::StartingState(m_target, r);
+        for (auto& e : changes) out.push_back(std::move(e));
+    } else if (m_last) {
+        out = CMonitorEvents::Detect(m_target, *m_last, r);
+    } else if (!quietStart) {
+        out = CMonitorEvents::StartingState(m_target, r);
+    }
+    m_last = r;
+    if (r.ok) m_lastGood = r;
+    return out;
+}
+
+void CEventOrder::Add(std::vector<MonitorEvent> events) {
+    auto place = [this](const std::string& unit) { return std::find(m_units.begin(), m_units.end(), unit); };
+    for (auto& e : events) {
+        if (m_units.size() > 1 && NetworkWide(e.kind)) {
+            std::string& told = m_told[{e.kind, e.node}];
+            if (told == e.newValue) {
+                // Already told by another unit: while it waits, this one is added to its witnesses.
+                for (auto& w : m_waiting) {
+                    if (w.kind != e.kind || w.node != e.node || w.newValue != e.newValue ||
+                        std::find(w.seenBy.begin(), w.seenBy.end(), e.target) != w.seenBy.end())
+                        continue;
+                    auto at = std::find_if(w.seenBy.begin(), w.seenBy.end(),
+                                           [&](const std::string& s) { return place(s) > place(e.target); });
+                    w.seenBy.insert(at, e.target);
+                    w.target = w.seenBy.front();
+                }
+                continue;
+            }
+            told = e.newValue;
+            e.seenBy = {e.target};
+        }
+        m_waiting.push_back(std::move(e));
+    }
+}
+
+std::vector<MonitorEvent> CEventOrder::Release(std::chrono::system_clock::time_point until) {
+    std::stable_sort(m_waiting.begin(), m_waiting.end(),
+                     [](const MonitorEvent& a, const MonitorEvent& b) { return a.time < b.time; });
+    const auto end = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const MonitorEvent& e) { return e.time > until; });
+    std::vector<MonitorEvent> out(std::make_move_iterator(m_waiting.begin()), std::make_move_iterator(end));
+    m_waiting.erase(m_waiting.begin(), end);
+    return out;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "monitor/MonitorEvent.h"
+#include "monitor/MonitorEvents.h"
 #include "monitor/MonitorReading.h"
 #include "monitor/MonitorTarget.h"
 
@@ -16,14 +17,17 @@ public:
 
     explicit CMonitorLog(std::vector<MonitorTarget> targets);
 
-    // Takes one round's readings (the targets' order); returns how many events it logged.
-    size_t Take(const std::vector<MonitorReading>& round);
+    // Takes a reading of unit i; returns how many events it logged. A first good reading is the
+    // state the window shows, not events, unless the unit's reads failed before it.
+    size_t Take(size_t i, const MonitorReading& reading);
 
-    size_t TargetCount() const { return m_targets.size(); }
-    const MonitorTarget& Target(size_t i) const { return m_targets.at(i); }
-    // The last reading of unit i (none before the first), and the last one that succeeded.
-    const std::optional<MonitorReading>& Last(size_t i) const { return m_last.at(i); }
-    const std::optional<MonitorReading>& LastGood(size_t i) const { return m_lastGood.at(i); }
+    size_t TargetCount() const { return m_units.size(); }
+    const MonitorTarget& Target(size_t i) const { return m_units.at(i).Target(); }
+    // The last reading of unit i that was not paused (none before the first), the last one that
+    // succeeded, and how many were taken.
+    const std::optional<MonitorReading>& Last(size_t i) const { return m_units.at(i).Last(); }
+    const std::optional<MonitorReading>& LastGood(size_t i) const { return m_units.at(i).LastGood(); }
+    unsigned Readings(size_t i) const { return m_units.at(i).Readings(); }
     // Unit i's reads have failed since its last good one (or since the start).
     bool Stale(size_t i) const;
 
@@ -42,8 +46,6 @@ public:
     bool SaveCsv(const std::string& path, const Filter& filter, std::string* why) const;
 
 private:
-    std::vector<MonitorTarget> m_targets;
-    std::vector<std::optional<MonitorReading>> m_last;
-    std::vector<std::optional<MonitorReading>> m_lastGood;
+    std::vector<CUnitEvents> m_units;
     std::vector<MonitorEvent> m_events;
 };

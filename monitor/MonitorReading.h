@@ -23,7 +23,8 @@ struct MonitorReading {
     bool ok = false;
     bool paused = false;  // not read: another user in the program (a transfer, a status view, a run) holds the unit
     std::string failure;  // the message of the failed read
-    std::chrono::system_clock::time_point time;  // when the read ended
+    std::chrono::system_clock::time_point started;  // when the read began: a failure dates from here
+    std::chrono::system_clock::time_point time;     // when the read ended
     double seconds = 0;                          // how long it took
 
     std::array<bool, 256> dataLink{};   // by node number: takes part in the data link

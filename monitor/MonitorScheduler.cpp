@@ -1,24 +1,22 @@
 #include "monitor/MonitorScheduler.h"
 
-#include <algorithm>
-
 #include "monitor/UnitPool.h"
 
-void CMonitorScheduler::Start(int intervalMs, Sink sink) {
+void CMonitorScheduler::Start(int intervalMs, Sink sink, int reads) {
     Stop();
     m_sink = std::move(sink);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = false;
-        m_intervalMs = std::clamp(intervalMs, kMinIntervalMs, kMaxIntervalMs);
+        m_intervalMs = intervalMs;
     }
-    m_thread = std::thread([this] { Run(); });
+    for (size_t i = 0; i < m_pool.Size(); ++i) m_threads.emplace_back([this, i, reads] { Run(i, reads); });
 }
 
 void CMonitorScheduler::SetInterval(int intervalMs) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_intervalMs = std::clamp(intervalMs, kMinIntervalMs, kMaxIntervalMs);
+        m_intervalMs = intervalMs;
     }
     m_cv.notify_all();
 }
@@ -34,19 +32,21 @@ void CMonitorScheduler::Stop() {
         m_stop = true;
     }
     m_cv.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    for (auto& t : m_threads) t.join();
+    m_threads.clear();
 }
 
-void CMonitorScheduler::Run() {
+void CMonitorScheduler::Run(size_t unit, int reads) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_stop) {
+    for (int done = 0; !m_stop;) {
         const auto started = std::chrono::steady_clock::now();
         lock.unlock();
-        std::vector<MonitorReading> round = m_pool.ReadAll();
-        if (m_sink) m_sink(round);
+        const MonitorReading reading = m_pool.ReadOne(unit);
+        if (m_sink) m_sink(unit, reading);
         lock.lock();
-        // The wait is measured from the round's start, so the rounds keep their rhythm; a new
-        // interval applies at once.
+        if (reads > 0 && ++done >= reads) return;
+        // The wait is measured from the read's start, so the unit keeps its rhythm; a new interval
+        // applies at once.
         for (;;) {
             const auto next = started + std::chrono::milliseconds(m_intervalMs);
             if (m_stop || std::chrono::steady_clock::now() >= next) break;

@@ -36,7 +36,11 @@ void CUnitPool::Run(Worker& w) {
         if (w.stop) return;
         w.queued = false;
         lock.unlock();
-        MonitorReading reading = w.reader->Read();
+        MonitorReading reading;
+        {
+            std::lock_guard<std::mutex> one(w.readMutex);
+            reading = w.reader->Read();
+        }
         lock.lock();
         w.result = std::move(reading);
         w.done = true;
@@ -60,4 +64,10 @@ std::vector<MonitorReading> CUnitPool::ReadAll() {
         readings.push_back(w->result);
     }
     return readings;
+}
+
+MonitorReading CUnitPool::ReadOne(size_t i) {
+    Worker& w = *m_workers.at(i);
+    std::lock_guard<std::mutex> lock(w.readMutex);
+    return w.reader->Read();
 }

@@ -28,10 +28,14 @@ public:
     // another user in the program holds is not read: its reading says paused. Rounds run one at
     // a time.
     std::vector<MonitorReading> ReadAll();
+    // Unit i read once on the calling thread, so units can be read each on a clock of its own;
+    // it waits for a read of the same unit already under way.
+    MonitorReading ReadOne(size_t i);
 
 private:
     struct Worker {
         std::unique_ptr<CUnitReader> reader;
+        std::mutex readMutex;  // held while the reader reads
         std::thread thread;
         mutable std::mutex mutex;
         std::condition_variable cv;

@@ -40,6 +40,7 @@ bool CUnitReader::ReadHistoryCount() {
 
 MonitorReading CUnitReader::Read() {
     MonitorReading reading;
+    reading.started = std::chrono::system_clock::now();
     const auto start = std::chrono::steady_clock::now();
     m_prompter.last.clear();
     std::string why;

@@ -52,6 +52,7 @@ CMonitorDlg::CMonitorDlg(std::vector<MonitorTarget> targets, IDatagramPeer* simu
     : QDialog(parent),
       m_simulated(simulated),
       m_log(targets),
+      m_pausedUnits(targets.size(), false),
       m_shown(std::make_unique<CUnitSettings>()),
       m_viewPrompter(std::make_unique<RecordingPrompter>()) {
     setObjectName("monitorWindow");
@@ -219,11 +220,11 @@ void CMonitorDlg::closeEvent(QCloseEvent* event) {
 void CMonitorDlg::StartReading() {
     const int generation = m_generation;
     m_scheduler->Start(static_cast<int>(m_interval->value() * 1000 + 0.5),
-                       [this, generation](const std::vector<MonitorReading>& r) {
+                       [this, generation](size_t unit, const MonitorReading& r) {
                            QMetaObject::invokeMethod(
                                this,
-                               [this, generation, r] {
-                                   if (generation == m_generation) OnRound(r);
+                               [this, generation, unit, r] {
+                                   if (generation == m_generation) OnReading(unit, r);
                                },
                                Qt::QueuedConnection);
                        });
@@ -252,7 +253,8 @@ void CMonitorDlg::Watch(std::vector<MonitorTarget> targets) {
     m_pool = std::make_unique<CUnitPool>(targets, m_simulated, true);
     m_scheduler = std::make_unique<CMonitorScheduler>(*m_pool);
     m_log = CMonitorLog(std::move(targets));
-    m_rounds = 0;
+    m_readings = 0;
+    m_pausedUnits.assign(m_log.TargetCount(), false);
     FillTargetChoice();
     ClearUnit();
     RebuildEvents();
@@ -271,16 +273,18 @@ void CMonitorDlg::ClearUnit() {
     for (QLabel* cycle : m_cycle) cycle->setText(Utf8("-"));
 }
 
-void CMonitorDlg::OnRound(const std::vector<MonitorReading>& round) {
-    ++m_rounds;
+void CMonitorDlg::OnReading(size_t unit, const MonitorReading& reading) {
+    if (unit >= m_pausedUnits.size()) return;
+    ++m_readings;
     // Shown while any watched unit waits for another user in the program, which may use several.
-    m_paused->setVisible(std::any_of(round.begin(), round.end(), [](const MonitorReading& r) { return r.paused; }));
-    const size_t logged = m_log.Take(round);
+    m_pausedUnits[unit] = reading.paused;
+    m_paused->setVisible(std::find(m_pausedUnits.begin(), m_pausedUnits.end(), true) != m_pausedUnits.end());
+    const size_t logged = m_log.Take(unit, reading);
     const auto& events = m_log.Events();
     const CMonitorLog::Filter filter = CurrentFilter();
     for (size_t i = events.size() - std::min(logged, events.size()); i < events.size(); ++i)
         if (filter.Matches(events[i])) AppendEvent(events[i]);
-    ShowUnit();
+    if (static_cast<int>(unit) == std::max(0, m_target->currentIndex())) ShowUnit();
 }
 
 void CMonitorDlg::ShowUnit() {

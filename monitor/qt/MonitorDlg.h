@@ -40,14 +40,15 @@ public:
     void SetCsvPathChooser(std::function<QString()> chooser) { m_chooseCsv = std::move(chooser); }
 
     const CMonitorLog& Log() const { return m_log; }
-    int Rounds() const { return m_rounds; }
+    // Readings taken of every unit together.
+    int Readings() const { return m_readings; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void OnRound(const std::vector<MonitorReading>& round);
+    void OnReading(size_t unit, const MonitorReading& reading);
     void ShowUnit();
     void RebuildEvents();
     void AppendEvent(const MonitorEvent& e);
@@ -61,8 +62,9 @@ private:
     std::unique_ptr<CUnitPool> m_pool;
     std::unique_ptr<CMonitorScheduler> m_scheduler;
     CMonitorLog m_log;
-    int m_rounds = 0;
-    // Rounds handed over by the units watched before Watch changed them are dropped.
+    int m_readings = 0;
+    std::vector<bool> m_pausedUnits;  // by unit: its last read found it held by another user
+    // Readings handed over by the units watched before Watch changed them are dropped.
     int m_generation = 0;
     std::function<QString()> m_chooseCsv;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <ctime>
 #include <regex>
 #include <sstream>
 
@@ -21,11 +22,40 @@ const char kState[] =
 
 const std::regex kIsoTime(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d )");
 
+// An event's time (its line's or JSON's first field) on the system clock, to compare with the
+// test's own.
+std::chrono::system_clock::time_point EventTime(const std::string& iso) {
+    std::tm t{};
+    int ms = 0, oh = 0, om = 0;
+    char sign = '+';
+    if (std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%d.%d%c%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour,
+                    &t.tm_min, &t.tm_sec, &ms, &sign, &oh, &om) != 10)
+        return {};
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    const long offset = (sign == '-' ? -1 : 1) * (oh * 3600L + om * 60L);
+    return std::chrono::system_clock::from_time_t(timegm(&t) - offset) + std::chrono::milliseconds(ms);
+}
+
 class WatchProgram : public ::testing::Test {
 protected:
     bool StartWatch(std::vector<std::string> args) {
         args.insert(args.begin(), {LINKSMITHCTL, "watch"});
         return watch.Start(args, TestPath("watch-err"));
+    }
+    // Lines until one holds text; every line read is kept in seen.
+    bool LinesUntil(const std::string& text, std::vector<std::string>* seen) {
+        std::string line;
+        while (watch.ReadLine(&line)) {
+            seen->push_back(line);
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    void Silent(bool silent) {
+        SimFaults faults;
+        faults.dropFraction = silent ? 1 : 0;
+        unit.Sim().SetFaults(faults);
     }
     static bool Has(const std::vector<std::string>& lines, const std::string& tail) {
         for (const auto& l : lines)
@@ -125,33 +155,160 @@ TEST_F(WatchProgram, AFailingReadAndItsRecoveryAreEvents) {
     EXPECT_EQ(watch.Stop(SIGINT), 0) << watch.Errors();
 }
 
-TEST_F(WatchProgram, NetworkFileWatchesEveryNodeByItsNumber) {
-    UdpSimUnit plcs(kState, {1, 2});
-    ASSERT_TRUE(plcs.Loaded());
+namespace {
+// A network file of the nodes given, each a PLC of plcs (unit 2); a node plcs does not host
+// never answers.
+std::string NetworkFile(UdpSimUnit& plcs, const std::vector<int>& nodes) {
     const std::string dir = ::testing::TempDir();
     std::ostringstream toml;
     toml << "name = \"watched\"\n";
-    // Node 7's PLC is not there: its reads fail from the start.
-    for (int n : {1, 2, 7}) {
+    for (int n : nodes) {
         const std::string file = "watch-node" + std::to_string(n) + ".lsm";
-        ASSERT_TRUE(WriteFileAtomically(dir + file, ""));
+        if (!WriteFileAtomically(dir + file, "")) return "";
         toml << "[[node]]\nnumber = " << n << "\nfile = \"" << file << "\"\nunit = 2\ndevice = \""
              << plcs.Device(n, 300) << "\"\n";
     }
     const std::string network = dir + "watch-network.toml";
-    ASSERT_TRUE(WriteFileAtomically(network, toml.str()));
+    return WriteFileAtomically(network, toml.str()) ? network : "";
+}
+
+size_t Count(const std::vector<std::string>& lines, const std::string& text) {
+    size_t n = 0;
+    for (const auto& l : lines) n += l.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+// A unit that answers only later gets its starting state then; what changed while it was silent
+// is told against its last good reading when it answers again, and each outage is dated from the
+// start of the read that first failed.
+TEST_F(WatchProgram, ChangesWhileTheUnitWasSilentAreToldWhenItAnswersAgain) {
+    ASSERT_TRUE(unit.Loaded());
+    const auto timeout = std::chrono::milliseconds(1000);
+    Silent(true);
+    ASSERT_TRUE(StartWatch({"--device", unit.Device(0, 1000), "--unit", "2", "--interval", "100", "--json"}));
+    std::vector<nlohmann::json> events;
+    std::chrono::system_clock::time_point told;
+    // The next JSON line, and when the test got it.
+    auto next = [&] {
+        std::string line;
+        if (!watch.ReadLine(&line)) return false;
+        told = std::chrono::system_clock::now();
+        events.push_back(nlohmann::json::parse(line, nullptr, false));
+        return !events.back().is_discarded();
+    };
+    auto until = [&](const std::string& kind, const std::string& value) {
+        while (next())
+            if (events.back()["kind"] == kind && events.back()["new"].get<std::string>().rfind(value, 0) == 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(next()) << watch.Errors();
+    EXPECT_EQ(events[0]["kind"], "read");
+    EXPECT_TRUE(events[0]["old"].is_null());
+    EXPECT_EQ(events[0]["new"].get<std::string>().rfind("failed: ", 0), 0u) << events[0].dump();
+    // Dated from the read's start: it waited out its time-out before it was told.
+    const auto firstFailure = EventTime(events[0]["time"]);
+    EXPECT_LE(firstFailure + timeout, told) << events[0].dump();
+
+    Silent(false);
+    events.clear();
+    ASSERT_TRUE(until("cycle-time", "current 48 ms")) << watch.Errors();
+    EXPECT_EQ(events[0]["kind"], "read");
+    EXPECT_EQ(events[0]["old"].get<std::string>().rfind("failed: ", 0), 0u) << events[0].dump();
+    EXPECT_EQ(events[0]["new"], "ok");
+    EXPECT_LE(firstFailure + timeout, EventTime(events[0]["time"])) << "the outage lasted a time-out at least";
+    // Then its starting state, as a first read would have told it.
+    ASSERT_EQ(events.size(), 14u) << events.back().dump();
+    EXPECT_EQ(events[1]["kind"], "datalink");
+    EXPECT_EQ(events[1]["node"], 1);
+    EXPECT_TRUE(events[1]["old"].is_null());
+
+    // Silent again; meanwhile node 4 leaves, node 2's upper layer stops, EEP-ROM clears, a record.
+    Silent(true);
+    events.clear();
+    ASSERT_TRUE(until("read", "failed: ")) << watch.Errors();
+    EXPECT_EQ(events.back()["old"], "ok");
+    const auto outage = EventTime(events.back()["time"]);
+    EXPECT_LE(outage + timeout, told) << events.back().dump();
+    unit.Change([](CUnitSimulator& u) {
+        u.SetParticipation(4, false);
+        u.SetNodeStatus(4, 4);
+        u.SetNodeStatus(2, 2);
+        u.SetErrorStatusWord(0x0041);
+        u.AddHistory({0x0234, 0x0056, {0x05, 0x30, 0x21, 0x13, 0x05, 0x10}});
+    });
+    Silent(false);
+    events.clear();
+    ASSERT_TRUE(until("history", "05/10/21 13:05:30 0234 0056")) << watch.Errors();
+    std::vector<std::string> said;
+    for (const auto& e : events)
+        said.push_back(e["kind"].get<std::string>() + " " + (e["node"].is_null() ? "" : e["node"].dump()) + " " +
+                        (e["old"].is_null() ? "-" : e["old"].get<std::string>()) + " -> " + e["new"].get<std::string>());
+    ASSERT_EQ(said.size(), 5u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[0].rfind("read  failed: ", 0), 0u) << said[0];
+    EXPECT_EQ(said[0].substr(said[0].size() - 6), " -> ok");
+    EXPECT_EQ(said[1], "upper-layer 2 running -> stopped");
+    EXPECT_EQ(said[2], "datalink 4 in -> out");
+    EXPECT_EQ(said[3], "error-bit  on -> off");
+    EXPECT_EQ(said[4], "history  - -> 05/10/21 13:05:30 0234 0056");
+    EXPECT_EQ(events[3]["bit"], 15);
+    EXPECT_LE(outage + timeout, EventTime(events[0]["time"]));
+    EXPECT_EQ(watch.Stop(SIGTERM), 0) << watch.Errors();
+}
+
+TEST_F(WatchProgram, CountEndsWithThreeWhenNoReadSucceeded) {
+    ASSERT_TRUE(unit.Loaded());
+    Silent(true);
+    ASSERT_TRUE(StartWatch({"--device", unit.Device(0, 200), "--unit", "2", "--interval", "100", "--count", "2"}));
+    std::vector<std::string> lines;
+    std::string line;
+    while (watch.ReadLine(&line)) lines.push_back(line);
+    EXPECT_EQ(watch.Stop(0), 3) << watch.Errors();
+    // Told once, however many reads fail.
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" unit read: failed: "), std::string::npos) << lines[0];
+}
+
+TEST_F(WatchProgram, NetworkFileWatchesEveryNodeByItsNumberAndTellsANetworkChangeOnce) {
+    UdpSimUnit plcs(kState, {1, 2});
+    ASSERT_TRUE(plcs.Loaded());
+    // Node 7's PLC is not there: its reads fail from the start.
+    const std::string network = NetworkFile(plcs, {1, 2, 7});
+    ASSERT_FALSE(network.empty());
     ASSERT_TRUE(StartWatch({"--network", network, "--interval", "100", "--count", "1"}));
     std::vector<std::string> lines;
     std::string line;
     while (watch.ReadLine(&line)) lines.push_back(line);
     EXPECT_EQ(watch.Stop(0), 0) << watch.Errors();
-    EXPECT_TRUE(Has(lines, " 1 datalink node 4: in"));
-    EXPECT_TRUE(Has(lines, " 2 datalink node 4: in"));
+    // What both units see of the network, once.
+    EXPECT_TRUE(Has(lines, " 1 datalink node 4: in (seen by 1, 2)"));
+    EXPECT_EQ(Count(lines, " datalink node 4: "), 1u);
     // Listed but not in the data link.
-    EXPECT_TRUE(Has(lines, " 1 datalink node 7: out"));
-    bool failed7 = false;
-    for (const auto& l : lines) failed7 = failed7 || l.find(" 7 read: failed: ") != std::string::npos;
-    EXPECT_TRUE(failed7) << watch.Errors();
+    EXPECT_TRUE(Has(lines, " 1 datalink node 7: out (seen by 1, 2)"));
+    // A unit's own state, by each unit.
+    EXPECT_TRUE(Has(lines, " 1 error-bit bit 15 EEP-ROM異常: on"));
+    EXPECT_TRUE(Has(lines, " 2 error-bit bit 15 EEP-ROM異常: on"));
+    EXPECT_EQ(Count(lines, " 7 read: failed: "), 1u) << watch.Errors();
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_LE(EventTime(lines[i - 1]), EventTime(lines[i])) << lines[i - 1] << "\n" << lines[i];
+
+    // Node 4 leaves, as both units see it; then each unit's own P/S bit comes on, so once both
+    // units have told that, each has been read after node 4 left.
+    ASSERT_TRUE(StartWatch({"--network", network, "--interval", "100"}));
+    std::vector<std::string> changes;
+    while (Count(changes, " cycle-time: ") < 2) ASSERT_TRUE(LinesUntil(" cycle-time: ", &changes)) << watch.Errors();
+    for (int n : {1, 2}) plcs.Change([](CUnitSimulator& u) { u.SetParticipation(4, false); }, n);
+    for (int n : {1, 2}) plcs.Change([](CUnitSimulator& u) { u.SetErrorStatusWord(0x80C1); }, n);
+    changes.clear();
+    ASSERT_TRUE(LinesUntil("error-bit bit 7 P/S　供給中: off -> on", &changes));
+    ASSERT_TRUE(LinesUntil("error-bit bit 7 P/S　供給中: off -> on", &changes)) << watch.Errors();
+    EXPECT_EQ(watch.Stop(SIGTERM), 0) << watch.Errors();
+    EXPECT_EQ(Count(changes, " datalink node 4: in -> out (seen by "), 1u);
+    EXPECT_EQ(Count(changes, " datalink node 4: "), 1u);
+    EXPECT_EQ(Count(changes, "P/S　供給中: off -> on"), 2u);
+    for (size_t i = 1; i < changes.size(); ++i)
+        EXPECT_LE(EventTime(changes[i - 1]), EventTime(changes[i])) << changes[i - 1] << "\n" << changes[i];
 }
 
 TEST(WatchRefusals, BadArgumentsExitWithTwoBeforeReading) {

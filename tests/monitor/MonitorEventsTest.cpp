@@ -77,9 +77,9 @@ TEST(MonitorLog, FilterAndCsvAsASpreadsheetOpensThem) {
     MonitorReading c = b;
     c.ok = false;
     c.failure = "timed out, \"no answer\"";
-    EXPECT_EQ(log.Take({a}), 0u) << "the first good reading is the window's state, not an event";
-    EXPECT_EQ(log.Take({b}), 2u);
-    EXPECT_EQ(log.Take({c}), 1u);
+    EXPECT_EQ(log.Take(0, a), 0u) << "the first good reading is the window's state, not an event";
+    EXPECT_EQ(log.Take(0, b), 2u);
+    EXPECT_EQ(log.Take(0, c), 1u);
     EXPECT_TRUE(log.Stale(0));
     ASSERT_TRUE(log.LastGood(0));
     EXPECT_FALSE(log.LastGood(0)->dataLink[4]);

@@ -26,6 +26,7 @@
 #include "status/qt/ColorListCtrl.h"
 #include "status/qt/LampEdit.h"
 #include "tests/support/StartupFixture.h"
+#include "tests/support/UdpSimUnit.h"
 
 namespace {
 const char kState[] =
@@ -61,15 +62,22 @@ protected:
         std::string error;
         ASSERT_TRUE(unit->Unit().LoadStateText(kState, &error)) << error;
         sim.AddPlc(0, 0, std::move(unit));
+    }
+    void Open() {
         window = std::make_unique<CMonitorDlg>(std::vector<MonitorTarget>{CMonitorTargets::Single("", "", 0, 300)}, &sim);
         window->show();
+    }
+    void Silent(bool silent) {
+        SimFaults faults;
+        faults.dropFraction = silent ? 1 : 0;
+        sim.SetFaults(faults);
     }
     void Change(const std::function<void(CUnitSimulator&)>& change) {
         sim.WithUnit(0, 0, [&](ISimUnit& u) { change(static_cast<CUnitSimulatorAdapter&>(u).Unit()); });
     }
-    bool WaitRounds(int n) {
-        const int target = window->Rounds() + n;
-        return QTest::qWaitFor([&] { return window->Rounds() >= target; }, 8000);
+    bool WaitReadings(int n) {
+        const int target = window->Readings() + n;
+        return QTest::qWaitFor([&] { return window->Readings() >= target; }, 8000);
     }
 
     CSimServer sim;
@@ -78,7 +86,8 @@ protected:
 }  // namespace
 
 TEST_F(MonitorWindow, ShowsTheUnitAndLogsEachChangeWithFilterAndCsv) {
-    ASSERT_TRUE(WaitRounds(1));
+    Open();
+    ASSERT_TRUE(WaitReadings(1));
     QWidget* w = window.get();
     auto* grid = Find<CColorListCtrl>(w, "monitorDataLink");
     // Node 3 in row 0, column 3: white on blue; node 5 not taking part.
@@ -135,13 +144,14 @@ TEST_F(MonitorWindow, ShowsTheUnitAndLogsEachChangeWithFilterAndCsv) {
     std::remove(csv.c_str());
 }
 
-TEST_F(MonitorWindow, FailingReadsShowStaleAndRecoveryClearsIt) {
-    ASSERT_TRUE(WaitRounds(1));
+// While the unit does not answer the window shows its last good state as stale; what changed
+// meanwhile is logged against that state when it answers again.
+TEST_F(MonitorWindow, FailingReadsShowStaleAndRecoveryLogsWhatChangedMeanwhile) {
+    Open();
+    ASSERT_TRUE(WaitReadings(1));
     QWidget* w = window.get();
     Find<QDoubleSpinBox>(w, "monitorInterval")->setValue(0.5);
-    SimFaults silent;
-    silent.dropFraction = 1;
-    sim.SetFaults(silent);
+    Silent(true);
     auto* stale = Find<QLabel>(w, "monitorStale");
     ASSERT_TRUE(QTest::qWaitFor([&] { return stale->isVisible(); }, 8000));
     EXPECT_TRUE(stale->text().startsWith(QString::fromUtf8("読出し失敗: "))) << stale->text().toStdString();
@@ -149,25 +159,78 @@ TEST_F(MonitorWindow, FailingReadsShowStaleAndRecoveryClearsIt) {
     EXPECT_EQ(Find<QLabel>(w, "monitorCycleCurrent")->text(), "48 msec");
     ASSERT_EQ(EventRows(w).size(), 1u);
     EXPECT_EQ(EventRows(w)[0].rfind("read||ok|failed: ", 0), 0u) << EventRows(w)[0];
-    sim.SetFaults(SimFaults());
+    Change([](CUnitSimulator& u) {
+        u.SetParticipation(4, false);
+        u.SetErrorStatusWord(0x0041);
+        u.AddHistory({0x0234, 0x0056, {0x05, 0x30, 0x21, 0x13, 0x05, 0x10}});
+    });
+    Silent(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !stale->isVisible(); }, 8000));
-    const std::string last = EventRows(w).back();
-    EXPECT_EQ(last.rfind("read||failed: ", 0), 0u) << last;
-    EXPECT_EQ(last.substr(last.size() - 3), "|ok") << last;
+    const auto rows = EventRows(w);
+    ASSERT_EQ(rows.size(), 5u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(rows[1].rfind("read||failed: ", 0), 0u) << rows[1];
+    EXPECT_EQ(rows[1].substr(rows[1].size() - 3), "|ok") << rows[1];
+    EXPECT_EQ(rows[2], "datalink|4|in|out");
+    EXPECT_EQ(rows[3], "error-bit|bit 15 EEP-ROM異常|on|off");
+    EXPECT_EQ(rows[4], "history|||05/10/21 13:05:30 0234 0056");
+    EXPECT_EQ(Find<CLampEdit>(w, "monitorLamp15")->State(), LampState::Off);
+}
+
+// A unit that first answers after the window opened gets its starting state in the log.
+TEST_F(MonitorWindow, AUnitThatAnswersLateGetsItsStartingStateLogged) {
+    Silent(true);
+    Open();
+    QWidget* w = window.get();
+    auto* stale = Find<QLabel>(w, "monitorStale");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stale->isVisible(); }, 8000));
+    EXPECT_EQ(Find<QLabel>(w, "monitorLastRead")->text(), "-");
+    Silent(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stale->isVisible(); }, 8000));
+    const auto rows = EventRows(w);
+    ASSERT_GE(rows.size(), 3u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(rows[0].rfind("read|||failed: ", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("read||failed: ", 0), 0u) << rows[1];
+    EXPECT_TRUE(HasRow(w, "datalink|4||in"));
+    EXPECT_TRUE(HasRow(w, "upper-layer|4||stopped, error"));
+    EXPECT_TRUE(HasRow(w, "error-bit|bit 15 EEP-ROM異常||on"));
+    EXPECT_TRUE(HasRow(w, "cycle-time|||current 48 ms, maximum 60 ms, minimum 3 ms"));
+    EXPECT_EQ(Find<CLampEdit>(w, "monitorLamp15")->State(), LampState::On);
+}
+
+// Each unit is read on its own clock: one that waits out its time-out holds up no other.
+TEST(MonitorUnits, AUnitThatDoesNotAnswerNeverHoldsUpTheOthers) {
+    UdpSimUnit live(kState), dead(kState);
+    ASSERT_TRUE(live.Loaded() && dead.Loaded());
+    SimFaults silent;
+    silent.dropFraction = 1;
+    dead.Sim().SetFaults(silent);
+    MonitorTarget a = CMonitorTargets::Single(live.Device(0, 1000), "", 0, 0);
+    MonitorTarget b = CMonitorTargets::Single(dead.Device(0, 4000), "", 0, 0);
+    a.label = "1";
+    b.label = "2";
+    CMonitorDlg window({a, b}, nullptr);
+    Find<QDoubleSpinBox>(&window, "monitorInterval")->setValue(0.5);
+    window.show();
+    // Three reads of the live unit, one at once and two at the interval, while the other's first
+    // read still waits for its answer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Log().Readings(0) >= 3; }, 20000));
+    EXPECT_EQ(window.Log().Readings(1), 0u);
+    EXPECT_EQ(Find<CLampEdit>(&window, "monitorLamp15")->State(), LampState::On);
 }
 
 TEST_F(MonitorWindow, IntervalIsBoundedAndFollowed) {
+    Open();
     auto* interval = Find<QDoubleSpinBox>(window.get(), "monitorInterval");
     EXPECT_DOUBLE_EQ(interval->minimum(), 0.5);
     EXPECT_DOUBLE_EQ(interval->maximum(), 60.0);
     interval->setValue(60);
-    ASSERT_TRUE(WaitRounds(1));
-    const int rounds = window->Rounds();
+    ASSERT_TRUE(WaitReadings(1));
+    const int rounds = window->Readings();
     QTest::qWait(1200);
-    EXPECT_EQ(window->Rounds(), rounds) << "a 60 s interval read again within a second";
+    EXPECT_EQ(window->Readings(), rounds) << "a 60 s interval read again within a second";
     // A shorter interval applies at once, not after the minute.
     interval->setValue(0.5);
-    EXPECT_TRUE(WaitRounds(2));
+    EXPECT_TRUE(WaitReadings(2));
 }
 
 namespace {
@@ -200,7 +263,7 @@ TEST_F(MonitorInMainWindow, OpenedByTheOptionAndTheMenuAndPausedWhileAStatusView
     EXPECT_EQ(monitor->objectName(), "monitorWindow");
     EXPECT_TRUE(monitor->isVisible());
     EXPECT_FALSE(monitor->isModal());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->Rounds() >= 1; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->Readings() >= 1; }, 8000));
     // The sample's unit 2, the scenario's: node 5 out of the data link, EEP-ROM on.
     EXPECT_EQ(Find<CLampEdit>(monitor, "monitorLamp15")->State(), LampState::On);
     EXPECT_FALSE(main->Busy()) << "the editor stays usable";
@@ -239,9 +302,9 @@ TEST_F(MonitorInMainWindow, OpenedByTheOptionAndTheMenuAndPausedWhileAStatusView
     EXPECT_TRUE(pausedShown);
     EXPECT_GT(before, 0u);
     EXPECT_EQ(after, before) << "the monitor read the PLC the status view was using";
-    const int rounds = monitor->Rounds();
+    const int rounds = monitor->Readings();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Find<QLabel>(monitor, "monitorPaused")->isVisible(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->Rounds() > rounds + 1; }, 5000)) << "reads again afterwards";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->Readings() > rounds + 1; }, 5000)) << "reads again afterwards";
 }
 
 // The monitor watches the unit the commands address. A device string changed in the
@@ -259,7 +322,7 @@ TEST_F(MonitorInMainWindow, FollowsTheConnectionChangedInTheCommunicationSetting
     other->Unit().SetErrorStatusWord(0x0080);
     startup->Simulator()->AddPlc(4, 9, std::move(other));
     Find<QDoubleSpinBox>(monitor, "monitorInterval")->setValue(0.5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->Rounds() >= 1; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->Readings() >= 1; }, 8000));
     EXPECT_EQ(Find<CLampEdit>(monitor, "monitorLamp15")->State(), LampState::On);
     EXPECT_EQ(Find<CLampEdit>(monitor, "monitorLamp7")->State(), LampState::Off);
 
