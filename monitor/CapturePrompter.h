@@ -11,9 +11,15 @@ class CCapturePrompter : public IPrompter {
 public:
     PromptAnswer Show(int messageId, const std::vector<std::string>& inserts, PromptButtons buttons,
                       PromptIcon) override {
-        last = FormatMessage(messageId, inserts);
+        // The communication error's message speaks of a transfer; a monitor only reads status.
+        last = messageId == kCommErrorMessage
+                   ? FormatLocalText("ｽﾃｰﾀｽ読出し時に通信ｴﾗｰが発生しました(Code:%1)", inserts)
+                   : FormatMessage(messageId, inserts);
         // A monitor never confirms anything: questions are declined.
         return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::No;
     }
     std::string last;
+
+private:
+    static constexpr int kCommErrorMessage = 32858;
 };

@@ -257,7 +257,7 @@ TEST_F(WatchProgram, ChangesWhileTheUnitWasSilentAreToldWhenItAnswersAgain) {
     EXPECT_EQ(watch.Stop(SIGTERM), 0) << watch.Errors();
 }
 
-TEST_F(WatchProgram, CountEndsWithThreeWhenNoReadSucceeded) {
+TEST_F(WatchProgram, CountEndsWithThreeWhenNoReadSucceededAndAFailedReadSaysWhyInItsOwnWords) {
     ASSERT_TRUE(unit.Loaded());
     Silent(true);
     ASSERT_TRUE(StartWatch({"--device", unit.Device(0, 200), "--unit", "2", "--interval", "100", "--count", "2"}));
@@ -268,6 +268,23 @@ TEST_F(WatchProgram, CountEndsWithThreeWhenNoReadSucceeded) {
     // Told once, however many reads fail.
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(" unit read: failed: "), std::string::npos) << lines[0];
+
+    // The unit answers the data link read with an error: a status read, not a transfer, failed.
+    SimFaults refused;
+    refused.endCodes[0x0104] = 0x0401;
+    unit.Sim().SetFaults(refused);
+    for (const char* language : {"en", "ja"}) {
+        ASSERT_TRUE(watch.Start({LINKSMITHCTL, "--lang", language, "watch", "--device", unit.Device(0, 200), "--unit",
+                                 "2", "--count", "1"},
+                                TestPath("watch-err")));
+        ASSERT_TRUE(watch.ReadLine(&line)) << watch.Errors();
+        EXPECT_EQ(watch.Stop(0), 3) << watch.Errors();
+        const std::string said = std::string(language) == "en"
+                                     ? " unit read: failed: A communication error occurred while reading the status "
+                                       "(Code:0x0401)"
+                                     : " unit read: failed: ｽﾃｰﾀｽ読出し時に通信ｴﾗｰが発生しました(Code:0x0401)";
+        EXPECT_TRUE(Has({line}, said)) << line;
+    }
 }
 
 TEST_F(WatchProgram, NetworkFileWatchesEveryNodeByItsNumberAndTellsANetworkChangeOnce) {

@@ -74,13 +74,14 @@ TEST(TranslationFileTest, EveryMessageHasItsTextInEveryLanguage) {
     }
 }
 
-// The texts translated by their source are still texts of the status views and the network
-// picture, so none stays behind when the code changes them.
+// The texts translated by their source are still texts of the status views, the network
+// picture and the monitor, so none stays behind when the code changes them.
 TEST(TranslationFileTest, EveryTextKeyedBySourceIsStillInTheCode) {
     std::string code;
     for (const char* file : {"status/CycleTimeView.cpp", "status/ErrorHistoryView.cpp", "status/ErrorStatusView.cpp",
                              "status/MessageSequenceView.cpp", "status/NetworkStatusView.cpp",
-                             "status/NodeStatusView.cpp", "network/CommonMemoryMap.cpp"})
+                             "status/NodeStatusView.cpp", "network/CommonMemoryMap.cpp",
+                             "monitor/CapturePrompter.h"})
         code += ReadSource(file);
     ASSERT_FALSE(code.empty()) << LINKSMITH_SOURCE_DIR;
     for (const std::string& language : MessageLanguages()) {
