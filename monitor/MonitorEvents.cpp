@@ -7,7 +7,9 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 
+#include "model/Messages.h"
 #include "platform/LocalTime.h"
 #include "status/CsvText.h"
 #include "status/ErrorStatusView.h"
@@ -96,14 +98,18 @@ const std::vector<int>& CMonitorEvents::ShownErrorBits() {
 }
 
 std::string CMonitorEvents::ErrorBitLabel(int bit) {
-    static const std::map<int, std::string> labels = [] {
+    // The labels are the error status view's, in the language in use when asked.
+    static std::mutex mutex;
+    static std::map<std::string, std::map<int, std::string>> byLanguage;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& labels = byLanguage[MessageLanguage()];
+    if (labels.empty()) {
         auto record = std::make_unique<CUnitSettings>();
         RecordingPrompter prompter;
         CErrorStatusView view(*record, prompter, {});
-        std::map<int, std::string> m;
-        for (int i = 0; i < CErrorStatusView::kLampCount; ++i) m[CErrorStatusView::BitOfLamp(i)] = view.Lamps()[i].label;
-        return m;
-    }();
+        for (int i = 0; i < CErrorStatusView::kLampCount; ++i)
+            labels[CErrorStatusView::BitOfLamp(i)] = view.Lamps()[i].label;
+    }
     auto it = labels.find(bit);
     return it == labels.end() ? std::string() : it->second;
 }

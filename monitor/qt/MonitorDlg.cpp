@@ -1,6 +1,7 @@
 #include "monitor/qt/MonitorDlg.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGraphicsColorizeEffect>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,6 +48,16 @@ bool SameTarget(const MonitorTarget& a, const MonitorTarget& b) {
 
 // How many rows the event table keeps; the log itself keeps more for the CSV.
 constexpr int kMaxShownEvents = 5000;
+
+// Room a table cell or header section leaves beside its text.
+constexpr int kCellMargin = 12;
+
+// Widens column c of table so that text fits in it; columns never narrow, so rows keep their
+// places as events come.
+void FitColumn(QTableWidget* table, int c, const QString& text) {
+    const int need = table->fontMetrics().horizontalAdvance(text) + kCellMargin;
+    if (table->columnWidth(c) < need) table->setColumnWidth(c, need);
+}
 }  // namespace
 
 CMonitorDlg::CMonitorDlg(std::vector<MonitorTarget> targets, IDatagramPeer* simulated, QWidget* parent)
@@ -106,7 +118,8 @@ CMonitorDlg::CMonitorDlg(std::vector<MonitorTarget> targets, IDatagramPeer* simu
     m_dataLink->setObjectName("monitorDataLink");
     m_dataLink->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_dataLink->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_dataLink->setMinimumSize(420, 300);
+    // Sixteen columns wide enough for a three-digit node number each.
+    m_dataLink->setMinimumSize(16 * (m_dataLink->fontMetrics().horizontalAdvance("888") + kCellMargin) + 4, 300);
     m_dataLink->SetCells(m_dataLinkView->Grid());
     linkLayout->addWidget(m_dataLink);
 
@@ -117,6 +130,11 @@ CMonitorDlg::CMonitorDlg(std::vector<MonitorTarget> targets, IDatagramPeer* simu
     m_nodes->setHorizontalHeaderLabels({tr("ﾉｰﾄﾞNo"), tr("運転状態(上位層)"), tr("異常(上位層)"), tr("ｴﾘｱ割付異常")});
     m_nodes->verticalHeader()->hide();
     m_nodes->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The columns share the table's width; it is kept wide enough for every header.
+    int headers = 2 * m_nodes->frameWidth();
+    for (int c = 0; c < m_nodes->columnCount(); ++c)
+        headers += m_nodes->fontMetrics().horizontalAdvance(m_nodes->horizontalHeaderItem(c)->text()) + kCellMargin;
+    m_nodes->setMinimumWidth(headers);
     nodeLayout->addWidget(m_nodes);
 
     auto* lampFrame = new QGroupBox(tr("ｴﾗｰｽﾃｰﾀｽ"), this);
@@ -126,7 +144,9 @@ CMonitorDlg::CMonitorDlg(std::vector<MonitorTarget> targets, IDatagramPeer* simu
         auto* lamp = new CLampEdit(lampFrame);
         lamp->setObjectName(QString("monitorLamp%1").arg(bits[i]));
         lamp->SetLamp({CMonitorEvents::ErrorBitLabel(bits[i]), LampState::Off});
-        lampLayout->addWidget(lamp, static_cast<int>(i) / 3, static_cast<int>(i) % 3);
+        const QString label = QString::fromStdString(CMonitorEvents::ErrorBitLabel(bits[i]));
+        lamp->setMinimumWidth(lamp->fontMetrics().horizontalAdvance(label) + kCellMargin + 8);
+        lampLayout->addWidget(lamp, static_cast<int>(i) / 2, static_cast<int>(i) % 2);
         m_lamps.push_back(lamp);
     }
 
@@ -138,6 +158,17 @@ CMonitorDlg::CMonitorDlg(std::vector<MonitorTarget> targets, IDatagramPeer* simu
         m_cycle[i] = new QLabel(Utf8("-"), cycleFrame);
         m_cycle[i]->setObjectName(cycleNames[i]);
         cycleLayout->addRow(tr(cycleLabels[i]), m_cycle[i]);
+    }
+
+    // A unit whose reads fail shows its last good state in grey.
+    for (QWidget* pane : {static_cast<QWidget*>(linkFrame), static_cast<QWidget*>(nodeFrame),
+                          static_cast<QWidget*>(lampFrame), static_cast<QWidget*>(cycleFrame)}) {
+        auto* grey = new QGraphicsColorizeEffect(pane);
+        grey->setColor(QColor(128, 128, 128));
+        grey->setStrength(1.0);
+        grey->setEnabled(false);
+        pane->setGraphicsEffect(grey);
+        m_greyed.push_back(grey);
     }
 
     auto* state = new QGridLayout;
@@ -173,7 +204,11 @@ CMonitorDlg::CMonitorDlg(std::vector<MonitorTarget> targets, IDatagramPeer* simu
     m_events->setObjectName("monitorEvents");
     m_events->setHorizontalHeaderLabels({tr("時刻"), tr("対象"), tr("種類"), tr("ﾉｰﾄﾞ"), tr("変化前"), tr("変化後")});
     m_events->verticalHeader()->hide();
-    m_events->horizontalHeader()->setStretchLastSection(true);
+    // Each column as wide as its widest text, the time column from the start; a horizontal
+    // scroll bar rather than cut texts.
+    m_events->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    for (int c = 0; c < m_events->columnCount(); ++c) FitColumn(m_events, c, m_events->horizontalHeaderItem(c)->text());
+    FitColumn(m_events, 0, QString::fromStdString(CMonitorEvents::IsoTime(std::chrono::system_clock::now())));
     eventLayout->addWidget(m_events);
 
     auto* close = new QPushButton(tr("閉じる(&C)"), this);
@@ -188,7 +223,7 @@ CMonitorDlg::CMonitorDlg(std::vector<MonitorTarget> targets, IDatagramPeer* simu
     layout->addLayout(state);
     layout->addWidget(eventFrame, 1);
     layout->addLayout(buttons);
-    resize(1000, 820);
+    resize(std::max(1000, minimumSizeHint().width()), 820);
 
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(save, &QPushButton::clicked, this, [this] { SaveCsv(); });
@@ -253,7 +288,6 @@ void CMonitorDlg::Watch(std::vector<MonitorTarget> targets) {
     m_pool = std::make_unique<CUnitPool>(targets, m_simulated, true);
     m_scheduler = std::make_unique<CMonitorScheduler>(*m_pool);
     m_log = CMonitorLog(std::move(targets));
-    m_readings = 0;
     m_pausedUnits.assign(m_log.TargetCount(), false);
     FillTargetChoice();
     ClearUnit();
@@ -264,6 +298,7 @@ void CMonitorDlg::Watch(std::vector<MonitorTarget> targets) {
 void CMonitorDlg::ClearUnit() {
     m_lastRead->setText(Utf8("-"));
     m_stale->hide();
+    for (QGraphicsEffect* grey : m_greyed) grey->setEnabled(false);
     m_shown->status = {};
     m_dataLinkView->Update();
     m_dataLink->SetCells(m_dataLinkView->Grid());
@@ -275,7 +310,6 @@ void CMonitorDlg::ClearUnit() {
 
 void CMonitorDlg::OnReading(size_t unit, const MonitorReading& reading) {
     if (unit >= m_pausedUnits.size()) return;
-    ++m_readings;
     // Shown while any watched unit waits for another user in the program, which may use several.
     m_pausedUnits[unit] = reading.paused;
     m_paused->setVisible(std::find(m_pausedUnits.begin(), m_pausedUnits.end(), true) != m_pausedUnits.end());
@@ -287,17 +321,25 @@ void CMonitorDlg::OnReading(size_t unit, const MonitorReading& reading) {
     if (static_cast<int>(unit) == std::max(0, m_target->currentIndex())) ShowUnit();
 }
 
+int CMonitorDlg::Rounds() const {
+    unsigned fewest = 0;
+    for (size_t i = 0; i < m_log.TargetCount(); ++i) fewest = i == 0 ? m_log.Readings(i) : std::min(fewest, m_log.Readings(i));
+    return static_cast<int>(fewest);
+}
+
 void CMonitorDlg::ShowUnit() {
     const int index = std::max(0, m_target->currentIndex());
     if (static_cast<size_t>(index) >= m_log.TargetCount()) return;
     const auto& last = m_log.Last(index);
     const auto& good = m_log.LastGood(index);
-    if (m_log.Stale(index)) {
+    const bool stale = m_log.Stale(index);
+    if (stale) {
         m_stale->setText(tr("読出し失敗: ") + Utf8(last->failure));
         m_stale->show();
     } else {
         m_stale->hide();
     }
+    for (QGraphicsEffect* grey : m_greyed) grey->setEnabled(stale);
     if (!good) return;
     const MonitorReading& r = *good;
     m_lastRead->setText(QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -349,14 +391,14 @@ void CMonitorDlg::AppendEvent(const MonitorEvent& e) {
     if (m_events->rowCount() >= kMaxShownEvents) m_events->removeRow(0);
     const int row = m_events->rowCount();
     m_events->insertRow(row);
-    m_events->setItem(row, 0, Cell(Utf8(CMonitorEvents::IsoTime(e.time))));
-    m_events->setItem(row, 1, Cell(Utf8(e.target)));
-    m_events->setItem(row, 2, Cell(CMonitorEvents::KindToken(e.kind)));
     QString what = e.node >= 0 ? QString::number(e.node) : QString();
     if (e.bit >= 0) what = QString("bit %1 ").arg(e.bit) + Utf8(e.label);
-    m_events->setItem(row, 3, Cell(what));
-    m_events->setItem(row, 4, Cell(e.hasOld ? Utf8(e.oldValue) : QString()));
-    m_events->setItem(row, 5, Cell(Utf8(e.newValue)));
+    const QString texts[] = {Utf8(CMonitorEvents::IsoTime(e.time)), Utf8(e.target), CMonitorEvents::KindToken(e.kind),
+                             what, e.hasOld ? Utf8(e.oldValue) : QString(), Utf8(e.newValue)};
+    for (int c = 0; c < 6; ++c) {
+        m_events->setItem(row, c, Cell(texts[c]));
+        FitColumn(m_events, c, texts[c]);
+    }
     m_events->scrollToBottom();
 }
 

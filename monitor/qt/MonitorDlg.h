@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QGraphicsEffect;
 class QLabel;
 class QSpinBox;
 class QTableWidget;
@@ -40,8 +41,8 @@ public:
     void SetCsvPathChooser(std::function<QString()> chooser) { m_chooseCsv = std::move(chooser); }
 
     const CMonitorLog& Log() const { return m_log; }
-    // Readings taken of every unit together.
-    int Readings() const { return m_readings; }
+    // Rounds read: the fewest readings taken of any watched unit.
+    int Rounds() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -62,7 +63,6 @@ private:
     std::unique_ptr<CUnitPool> m_pool;
     std::unique_ptr<CMonitorScheduler> m_scheduler;
     CMonitorLog m_log;
-    int m_readings = 0;
     std::vector<bool> m_pausedUnits;  // by unit: its last read found it held by another user
     // Readings handed over by the units watched before Watch changed them are dropped.
     int m_generation = 0;
@@ -81,6 +81,7 @@ private:
     CColorListCtrl* m_dataLink = nullptr;
     QTableWidget* m_nodes = nullptr;
     std::vector<CLampEdit*> m_lamps;
+    std::vector<QGraphicsEffect*> m_greyed;  // the state panes' grey, on while the unit is stale
     std::array<QLabel*, 3> m_cycle{};
     QTableWidget* m_events = nullptr;
     QComboBox* m_kindFilter = nullptr;

@@ -3,12 +3,19 @@
 // Japanese and none may be cut off by its control; the language menu keeps the user's choice for
 // the next start.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QStyleOptionHeader>
+#include <QTableWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -53,16 +60,45 @@ QString Where(const QWidget* w) {
     return w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName();
 }
 
-// Every text of a window that is in Japanese or does not fit its control. The user's own data
-// (the settings file's comment and node name) is in the edit fields and the status bar, not here.
-QStringList Faults(QWidget& top) {
+// Every text of a window that is in Japanese (when english) or does not fit its control: labels,
+// buttons, group titles and tabs, and with cells lamps, table headers and table cells too. The
+// user's own data (the settings file's comment and node name) is in the edit fields and the
+// status bar, not here.
+QStringList Faults(QWidget& top, bool english = true, bool cells = false) {
     QStringList faults;
     auto check = [&](const QWidget* w, const QString& text, int need, int have) {
         if (text.isEmpty() || !w->isVisible()) return;
-        if (HasJapanese(text)) faults << Where(w) + " not translated: " + text;
+        if (english && HasJapanese(text)) faults << Where(w) + " not translated: " + text;
         if (need > have) faults << QString("%1 cut off (%2 > %3): %4").arg(Where(w)).arg(need).arg(have).arg(text);
     };
-    if (HasJapanese(top.windowTitle())) faults << "title not translated: " + top.windowTitle();
+    // A lamp is a read-only line edit: its text shows inside the frame, less the edit's margins.
+    for (QLineEdit* lamp : cells ? top.findChildren<QLineEdit*>() : QList<QLineEdit*>()) {
+        if (!lamp->isReadOnly() || qobject_cast<QAbstractSpinBox*>(lamp->parentWidget())) continue;
+        QStyleOptionFrame option;
+        option.initFrom(lamp);
+        option.lineWidth = lamp->hasFrame() ? lamp->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, lamp) : 0;
+        const int have = lamp->style()->subElementRect(QStyle::SE_LineEditContents, &option, lamp).width() - 4;
+        check(lamp, lamp->text(), lamp->fontMetrics().horizontalAdvance(lamp->text()), have);
+    }
+    for (QTableWidget* table : cells ? top.findChildren<QTableWidget*>() : QList<QTableWidget*>()) {
+        if (!table->isVisible()) continue;
+        QHeaderView* header = table->horizontalHeader();
+        const int margin = 2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < table->columnCount(); ++c) {
+            if (header->isVisible() && table->horizontalHeaderItem(c)) {
+                const QString text = table->horizontalHeaderItem(c)->text();
+                check(header, text, header->fontMetrics().horizontalAdvance(text) + margin, header->sectionSize(c));
+            }
+            // A cell's text keeps a few pixels from the grid lines on each side.
+            for (int r = 0; r < table->rowCount(); ++r) {
+                const QTableWidgetItem* cell = table->item(r, c);
+                if (!cell) continue;
+                check(table, cell->text(), table->fontMetrics().horizontalAdvance(cell->text()) + 6,
+                      table->columnWidth(c));
+            }
+        }
+    }
+    if (english && HasJapanese(top.windowTitle())) faults << "title not translated: " + top.windowTitle();
     for (QLabel* label : top.findChildren<QLabel*>()) {
         if (label->objectName() == "statusPane" || label->wordWrap() || !label->pixmap().isNull()) continue;
         const QString text = Shown(label->text());
@@ -116,10 +152,10 @@ protected:
         SetMessageLanguage("ja");
     }
     CLinkSmithDlg& Window() { return *startup->Window(); }
-    void StartEnglishOverTheScenario() {
+    void StartOverTheScenario(const char* language = "en") {
         ASSERT_TRUE(CProfileFile(Path("profile.ini"))
                         .WriteString("VLCProject", "PLCConfig", "[DEV]DEV:VR4H;CPU:MPU90;[NET]FRAME:1004;NET:HWSP;TMO:200;"));
-        ASSERT_TRUE(Start({"--lang", "en", "--scenario", LINKSMITH_EXAMPLES_DIR "/scenario-faults.txt",
+        ASSERT_TRUE(Start({"--lang", language, "--scenario", LINKSMITH_EXAMPLES_DIR "/scenario-faults.txt",
                            LINKSMITH_EXAMPLES_DIR "/plant-line1.lsm"}));
         Window().show();
         QApplication::processEvents();
@@ -129,7 +165,7 @@ protected:
 // The main window on each of its pages (the extension page switched on), its menus, and every
 // status view the status menu opens over the simulated unit.
 TEST_F(EnglishWindowTest, MainWindowAndEveryStatusViewInEnglishWithNothingCutOff) {
-    StartEnglishOverTheScenario();
+    StartOverTheScenario();
     EXPECT_EQ(Window().Action(32771)->text(), "&New");
     EXPECT_TRUE(MenuFaults(*Window().menuBar()).isEmpty()) << MenuFaults(*Window().menuBar()).join("\n").toStdString();
 
@@ -167,18 +203,31 @@ TEST_F(EnglishWindowTest, MainWindowAndEveryStatusViewInEnglishWithNothingCutOff
     }
 }
 
+// The monitor at its opening size in both languages, with the events of a unit that failed and
+// answered again in its log; then the network window.
 TEST_F(EnglishWindowTest, MonitorAndNetworkWindowsInEnglishWithNothingCutOff) {
-    StartEnglishOverTheScenario();
-    Window().OpenMonitor();
-    ASSERT_NE(Window().Monitor(), nullptr);
-    QTest::qWait(300);
-    QStringList faults = Faults(*Window().Monitor());
-    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    for (const char* language : {"ja", "en"}) {
+        SCOPED_TRACE(language);
+        StartOverTheScenario(language);
+        Window().OpenMonitor();
+        CMonitorDlg* monitor = Window().Monitor();
+        ASSERT_NE(monitor, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->Rounds() >= 1; }, 8000));
+        SimFaults silent;
+        silent.dropFraction = 1;
+        startup->Simulator()->SetFaults(silent);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->Log().Stale(0); }, 8000));
+        startup->Simulator()->SetFaults(SimFaults());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor->Log().Stale(0); }, 8000));
+        QApplication::processEvents();
+        const QStringList faults = Faults(*monitor, std::string(language) == "en", true);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    }
 
     Window().OpenNetwork(LINKSMITH_EXAMPLES_DIR "/network-line1/line1.toml");
     ASSERT_NE(Window().Network(), nullptr);
     QApplication::processEvents();
-    faults = Faults(*Window().Network());
+    const QStringList faults = Faults(*Window().Network());
     EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 }
 

@@ -49,6 +49,13 @@ std::vector<std::string> EventRows(QWidget* w) {
     return rows;
 }
 
+// The colour the window shows at the middle of the data link grid's cell.
+QColor ShownCell(QWidget* w, int row, int column) {
+    auto* grid = Find<CColorListCtrl>(w, "monitorDataLink");
+    const QPoint at = grid->viewport()->mapTo(w, grid->visualItemRect(grid->item(row, column)).center());
+    return w->grab().toImage().pixelColor(at * w->devicePixelRatioF());
+}
+
 bool HasRow(QWidget* w, const std::string& row) {
     for (const auto& r : EventRows(w))
         if (r == row) return true;
@@ -75,9 +82,9 @@ protected:
     void Change(const std::function<void(CUnitSimulator&)>& change) {
         sim.WithUnit(0, 0, [&](ISimUnit& u) { change(static_cast<CUnitSimulatorAdapter&>(u).Unit()); });
     }
-    bool WaitReadings(int n) {
-        const int target = window->Readings() + n;
-        return QTest::qWaitFor([&] { return window->Readings() >= target; }, 8000);
+    bool WaitRounds(int n) {
+        const int target = window->Rounds() + n;
+        return QTest::qWaitFor([&] { return window->Rounds() >= target; }, 8000);
     }
 
     CSimServer sim;
@@ -87,7 +94,7 @@ protected:
 
 TEST_F(MonitorWindow, ShowsTheUnitAndLogsEachChangeWithFilterAndCsv) {
     Open();
-    ASSERT_TRUE(WaitReadings(1));
+    ASSERT_TRUE(WaitRounds(1));
     QWidget* w = window.get();
     auto* grid = Find<CColorListCtrl>(w, "monitorDataLink");
     // Node 3 in row 0, column 3: white on blue; node 5 not taking part.
@@ -148,15 +155,17 @@ TEST_F(MonitorWindow, ShowsTheUnitAndLogsEachChangeWithFilterAndCsv) {
 // meanwhile is logged against that state when it answers again.
 TEST_F(MonitorWindow, FailingReadsShowStaleAndRecoveryLogsWhatChangedMeanwhile) {
     Open();
-    ASSERT_TRUE(WaitReadings(1));
+    ASSERT_TRUE(WaitRounds(1));
     QWidget* w = window.get();
     Find<QDoubleSpinBox>(w, "monitorInterval")->setValue(0.5);
     Silent(true);
     auto* stale = Find<QLabel>(w, "monitorStale");
     ASSERT_TRUE(QTest::qWaitFor([&] { return stale->isVisible(); }, 8000));
     EXPECT_TRUE(stale->text().startsWith(QString::fromUtf8("読出し失敗: "))) << stale->text().toStdString();
-    // The last good state stays on screen.
+    // The last good state stays on screen, in grey.
     EXPECT_EQ(Find<QLabel>(w, "monitorCycleCurrent")->text(), "48 msec");
+    const QColor greyed = ShownCell(w, 0, 3);
+    EXPECT_TRUE(greyed.red() == greyed.green() && greyed.green() == greyed.blue()) << greyed.name().toStdString();
     ASSERT_EQ(EventRows(w).size(), 1u);
     EXPECT_EQ(EventRows(w)[0].rfind("read||ok|failed: ", 0), 0u) << EventRows(w)[0];
     Change([](CUnitSimulator& u) {
@@ -174,6 +183,7 @@ TEST_F(MonitorWindow, FailingReadsShowStaleAndRecoveryLogsWhatChangedMeanwhile) 
     EXPECT_EQ(rows[3], "error-bit|bit 15 EEP-ROM異常|on|off");
     EXPECT_EQ(rows[4], "history|||05/10/21 13:05:30 0234 0056");
     EXPECT_EQ(Find<CLampEdit>(w, "monitorLamp15")->State(), LampState::Off);
+    EXPECT_EQ(ShownCell(w, 0, 3), QColor(0, 0, 255)) << "in colour again";
 }
 
 // A unit that first answers after the window opened gets its starting state in the log.
@@ -224,13 +234,13 @@ TEST_F(MonitorWindow, IntervalIsBoundedAndFollowed) {
     EXPECT_DOUBLE_EQ(interval->minimum(), 0.5);
     EXPECT_DOUBLE_EQ(interval->maximum(), 60.0);
     interval->setValue(60);
-    ASSERT_TRUE(WaitReadings(1));
-    const int rounds = window->Readings();
+    ASSERT_TRUE(WaitRounds(1));
+    const int rounds = window->Rounds();
     QTest::qWait(1200);
-    EXPECT_EQ(window->Readings(), rounds) << "a 60 s interval read again within a second";
+    EXPECT_EQ(window->Rounds(), rounds) << "a 60 s interval read again within a second";
     // A shorter interval applies at once, not after the minute.
     interval->setValue(0.5);
-    EXPECT_TRUE(WaitReadings(2));
+    EXPECT_TRUE(WaitRounds(2));
 }
 
 namespace {
@@ -263,7 +273,7 @@ TEST_F(MonitorInMainWindow, OpenedByTheOptionAndTheMenuAndPausedWhileAStatusView
     EXPECT_EQ(monitor->objectName(), "monitorWindow");
     EXPECT_TRUE(monitor->isVisible());
     EXPECT_FALSE(monitor->isModal());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->Readings() >= 1; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->Rounds() >= 1; }, 8000));
     // The sample's unit 2, the scenario's: node 5 out of the data link, EEP-ROM on.
     EXPECT_EQ(Find<CLampEdit>(monitor, "monitorLamp15")->State(), LampState::On);
     EXPECT_FALSE(main->Busy()) << "the editor stays usable";
@@ -302,9 +312,9 @@ TEST_F(MonitorInMainWindow, OpenedByTheOptionAndTheMenuAndPausedWhileAStatusView
     EXPECT_TRUE(pausedShown);
     EXPECT_GT(before, 0u);
     EXPECT_EQ(after, before) << "the monitor read the PLC the status view was using";
-    const int rounds = monitor->Readings();
+    const int rounds = monitor->Rounds();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Find<QLabel>(monitor, "monitorPaused")->isVisible(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->Readings() > rounds + 1; }, 5000)) << "reads again afterwards";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->Rounds() > rounds + 1; }, 5000)) << "reads again afterwards";
 }
 
 // The monitor watches the unit the commands address. A device string changed in the
@@ -322,7 +332,7 @@ TEST_F(MonitorInMainWindow, FollowsTheConnectionChangedInTheCommunicationSetting
     other->Unit().SetErrorStatusWord(0x0080);
     startup->Simulator()->AddPlc(4, 9, std::move(other));
     Find<QDoubleSpinBox>(monitor, "monitorInterval")->setValue(0.5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->Readings() >= 1; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->Rounds() >= 1; }, 8000));
     EXPECT_EQ(Find<CLampEdit>(monitor, "monitorLamp15")->State(), LampState::On);
     EXPECT_EQ(Find<CLampEdit>(monitor, "monitorLamp7")->State(), LampState::Off);
 
