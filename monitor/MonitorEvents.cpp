@@ -286,16 +286,14 @@ std::vector<MonitorEvent> CUnitEvents::Take(const MonitorReading& r, bool quietS
     if (r.paused) return out;
     if (!r.ok) {
         // Told once per outage, however many reads fail.
-        if (!m_last || m_last->ok) {
+        if (!m_last) {
             out.push_back(Failed(m_target, r));
-            if (m_last) {
-                out.back().hasOld = true;
-                out.back().oldValue = "ok";
-            }
+        } else if (m_last->ok) {
+            const MonitorEvent failed = Failed(m_target, r);
+            Change(out, failed, "ok", failed.newValue);
         }
     } else if (m_last && !m_last->ok) {
-        MonitorEvent back = Make(m_target, r, MonitorEventKind::Read, -1);
-        Change(out, back, "failed: " + m_last->failure, "ok");
+        Change(out, Make(m_target, r, MonitorEventKind::Read, -1), "failed: " + m_last->failure, "ok");
         auto changes = m_lastGood ? CMonitorEvents::Detect(m_target, *m_lastGood, r)
                                   : CMonitorEvents::StartingState(m_target, r);
         for (auto& e : changes) out.push_back(std::move(e));
@@ -337,7 +335,8 @@ void CEventOrder::Add(std::vector<MonitorEvent> events) {
 std::vector<MonitorEvent> CEventOrder::Release(std::chrono::system_clock::time_point until) {
     std::stable_sort(m_waiting.begin(), m_waiting.end(),
                      [](const MonitorEvent& a, const MonitorEvent& b) { return a.time < b.time; });
-    const auto end = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const MonitorEvent& e) { return e.time > until; });
+    const auto end =
+        std::find_if(m_waiting.begin(), m_waiting.end(), [&](const MonitorEvent& e) { return e.time > until; });
     std::vector<MonitorEvent> out(std::make_move_iterator(m_waiting.begin()), std::make_move_iterator(end));
     m_waiting.erase(m_waiting.begin(), end);
     return out;

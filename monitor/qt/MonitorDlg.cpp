@@ -322,8 +322,8 @@ void CMonitorDlg::OnReading(size_t unit, const MonitorReading& reading) {
 }
 
 int CMonitorDlg::Rounds() const {
-    unsigned fewest = 0;
-    for (size_t i = 0; i < m_log.TargetCount(); ++i) fewest = i == 0 ? m_log.Readings(i) : std::min(fewest, m_log.Readings(i));
+    unsigned fewest = m_log.TargetCount() > 0 ? m_log.Readings(0) : 0;
+    for (size_t i = 1; i < m_log.TargetCount(); ++i) fewest = std::min(fewest, m_log.Readings(i));
     return static_cast<int>(fewest);
 }
 

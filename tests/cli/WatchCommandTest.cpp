@@ -244,7 +244,8 @@ TEST_F(WatchProgram, ChangesWhileTheUnitWasSilentAreToldWhenItAnswersAgain) {
     std::vector<std::string> said;
     for (const auto& e : events)
         said.push_back(e["kind"].get<std::string>() + " " + (e["node"].is_null() ? "" : e["node"].dump()) + " " +
-                        (e["old"].is_null() ? "-" : e["old"].get<std::string>()) + " -> " + e["new"].get<std::string>());
+                       (e["old"].is_null() ? "-" : e["old"].get<std::string>()) + " -> " +
+                       e["new"].get<std::string>());
     ASSERT_EQ(said.size(), 5u) << ::testing::PrintToString(said);
     EXPECT_EQ(said[0].rfind("read  failed: ", 0), 0u) << said[0];
     EXPECT_EQ(said[0].substr(said[0].size() - 6), " -> ok");

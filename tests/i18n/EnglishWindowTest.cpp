@@ -76,7 +76,8 @@ QStringList Faults(QWidget& top, bool english = true, bool cells = false) {
         if (!lamp->isReadOnly() || qobject_cast<QAbstractSpinBox*>(lamp->parentWidget())) continue;
         QStyleOptionFrame option;
         option.initFrom(lamp);
-        option.lineWidth = lamp->hasFrame() ? lamp->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, lamp) : 0;
+        option.lineWidth =
+            lamp->hasFrame() ? lamp->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, lamp) : 0;
         const int have = lamp->style()->subElementRect(QStyle::SE_LineEditContents, &option, lamp).width() - 4;
         check(lamp, lamp->text(), lamp->fontMetrics().horizontalAdvance(lamp->text()), have);
     }
