@@ -50,6 +50,7 @@ void RunWatch(const WatchOptions& o, const CLI::App& cmd, CliContext& ctx) {
     CEventOrder order(labels);
 
     // Each unit is read on its own clock; its readings come here through a queue.
+    using Clock = std::chrono::system_clock;
     struct Delivered {
         size_t unit;
         MonitorReading reading;
@@ -57,20 +58,26 @@ void RunWatch(const WatchOptions& o, const CLI::App& cmd, CliContext& ctx) {
     std::mutex mutex;
     std::condition_variable arrived;
     std::deque<Delivered> queue;
+    const Clock::time_point started = Clock::now();
     CMonitorScheduler scheduler(pool);
     scheduler.Start(
         o.intervalMs,
         [&](size_t unit, const MonitorReading& reading) {
             std::lock_guard<std::mutex> lock(mutex);
             queue.push_back({unit, reading});
+            // Dated as it is queued, so a reading taken later from the queue is never older than
+            // the moment the queue was last emptied.
+            queue.back().reading.time = Clock::now();
             arrived.notify_one();
         },
         o.count);
 
-    using Clock = std::chrono::system_clock;
-    // By unit: the end of its latest reading. A line waits until every unit has been read past
-    // its time, so the lines come in time order and a network-wide change with all who saw it.
-    std::vector<Clock::time_point> readTo(units.size(), Clock::time_point::min());
+    // By unit: how far its events are known. A unit that answered (or has not been read yet) may
+    // still report a failure dated from the start of its next read, which is after its last
+    // reading; a unit whose reads fail reports nothing but a recovery, dated when it comes. A
+    // line waits until every unit is known past its time, so the lines come in time order and a
+    // network-wide change with all who saw it.
+    std::vector<Clock::time_point> readTo(units.size(), started);
     std::vector<int> reads(units.size(), 0);
     size_t finished = 0;
     bool anyGood = false;
@@ -86,6 +93,14 @@ void RunWatch(const WatchOptions& o, const CLI::App& cmd, CliContext& ctx) {
         }
         batch.clear();
     };
+    auto knownTo = [&](Clock::time_point emptied) {
+        Clock::time_point until = Clock::time_point::max();
+        for (size_t i = 0; i < units.size(); ++i) {
+            const bool failing = units[i].Last() && !units[i].Last()->ok;
+            until = std::min(until, failing ? std::max(emptied, readTo[i]) : readTo[i]);
+        }
+        return until;
+    };
     auto print = [&](const std::vector<MonitorEvent>& events) {
         for (const auto& e : events)
             ctx.out << (o.json ? CMonitorEvents::JsonLine(e) : CMonitorEvents::TextLine(e)) << "\n";
@@ -93,14 +108,16 @@ void RunWatch(const WatchOptions& o, const CLI::App& cmd, CliContext& ctx) {
     };
     std::deque<Delivered> batch;
     while (!g_stop && (o.count == 0 || finished < units.size())) {
+        Clock::time_point emptied;
         {
             std::unique_lock<std::mutex> lock(mutex);
             // A signal only sets a flag, so the wait looks at it now and then.
             arrived.wait_for(lock, std::chrono::milliseconds(20), [&] { return !queue.empty(); });
             batch.swap(queue);
+            emptied = Clock::now();
         }
         take(batch);
-        print(order.Release(*std::min_element(readTo.begin(), readTo.end())));
+        print(order.Release(knownTo(emptied)));
     }
     scheduler.Stop();
     batch.swap(queue);
