@@ -143,9 +143,10 @@ CMonitorDlg::CMonitorDlg(std::vector<MonitorTarget> targets, IDatagramPeer* simu
     for (size_t i = 0; i < bits.size(); ++i) {
         auto* lamp = new CLampEdit(lampFrame);
         lamp->setObjectName(QString("monitorLamp%1").arg(bits[i]));
-        lamp->SetLamp({CMonitorEvents::ErrorBitLabel(bits[i]), LampState::Off});
-        const QString label = QString::fromStdString(CMonitorEvents::ErrorBitLabel(bits[i]));
-        lamp->setMinimumWidth(lamp->fontMetrics().horizontalAdvance(label) + kCellMargin + 8);
+        const std::string label = CMonitorEvents::ErrorBitLabel(bits[i]);
+        lamp->SetLamp({label, LampState::Off});
+        // As wide as its label, whatever the language.
+        lamp->setMinimumWidth(lamp->fontMetrics().horizontalAdvance(QString::fromStdString(label)) + kCellMargin + 8);
         lampLayout->addWidget(lamp, static_cast<int>(i) / 2, static_cast<int>(i) % 2);
         m_lamps.push_back(lamp);
     }
