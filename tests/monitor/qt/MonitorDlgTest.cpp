@@ -215,7 +215,8 @@ TEST(MonitorUnits, AUnitThatDoesNotAnswerNeverHoldsUpTheOthers) {
     silent.dropFraction = 1;
     dead.Sim().SetFaults(silent);
     MonitorTarget a = CMonitorTargets::Single(live.Device(0, 1000), "", 0, 0);
-    MonitorTarget b = CMonitorTargets::Single(dead.Device(0, 4000), "", 0, 0);
+    // Its time-out is many times the live unit's three reads, even on a loaded machine.
+    MonitorTarget b = CMonitorTargets::Single(dead.Device(0, 10000), "", 0, 0);
     a.label = "1";
     b.label = "2";
     CMonitorDlg window({a, b}, nullptr);
