@@ -564,9 +564,10 @@ TEST(NetworkCommandTest, BadNetworkFiles) {
     if (!linkRefused)
         cases.push_back({with("welder.lsm", "alias.lsm"),
                          "line1.toml:13: node 3: settings file \"alias.lsm\" is also node 1's \"press.lsm\" (line 5)\n"});
+    // Where the system can make a hard link and tell it is one.
     std::error_code hardLinkRefused;
     std::filesystem::create_hard_link(net.Path("press.lsm"), net.Path("hard.lsm"), hardLinkRefused);
-    if (!hardLinkRefused)
+    if (!hardLinkRefused && std::filesystem::hard_link_count(net.Path("press.lsm"), hardLinkRefused) == 2)
         cases.push_back({with("welder.lsm", "hard.lsm"),
                          "line1.toml:13: node 3: settings file \"hard.lsm\" is also node 1's \"press.lsm\" (line 5)\n"});
     const std::filesystem::path started = std::filesystem::current_path();
