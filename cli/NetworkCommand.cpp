@@ -154,8 +154,10 @@ void RunSync(const std::string& path, bool dryRun, bool keepNodes, CliContext& c
         return;
     }
     // Whatever cannot be written is named before anything is.
-    const std::vector<std::string> refusals = dryRun ? std::vector<std::string>{} : sync.WriteRefusals();
-    const bool written = !dryRun && refusals.empty() && sync.Write(CFileSystemOps::System());
+    // Nothing to change writes nothing, so nothing needs to be writable.
+    const bool nothing = sync.Changes().empty();
+    const std::vector<std::string> refusals = dryRun || nothing ? std::vector<std::string>{} : sync.WriteRefusals();
+    const bool written = !dryRun && refusals.empty() && (nothing || sync.Write(CFileSystemOps::System()));
     bool warned = false;
     for (const auto& c : sync.Changes()) {
         const NetworkNode& n = plan.nodes[c.node];

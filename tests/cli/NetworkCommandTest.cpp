@@ -413,6 +413,15 @@ TEST(NetworkCommandTest, ReadOnlyFilesAndFoldersAreRefusedBeforeAnythingIsWritte
     EXPECT_TRUE(Has(sync.err, fs::canonical(net.dir).string() + ": folder without write permission\n")) << sync.err;
     EXPECT_TRUE(Has(sync.out, "nothing written: 1 file(s) or folder(s) cannot be written\n")) << sync.out;
     EXPECT_EQ(net.Snapshot(), before);
+
+    // A network in sync needs nothing written: a read-only folder is then no reason to refuse.
+    ASSERT_EQ(Ctl({"sync", net.net}).status, 0);
+    fs::permissions(net.dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    sync = Ctl({"sync", net.net});
+    fs::permissions(net.dir, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(sync.status, 0) << sync.err;
+    EXPECT_EQ(sync.out, "0 file(s) changed\n");
 }
 
 // A sync that leaves a table failing a page check finishes with a warning: exit 1.
