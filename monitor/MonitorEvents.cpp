@@ -288,12 +288,14 @@ std::vector<MonitorEvent> CUnitEvents::Take(const MonitorReading& r, bool quietS
         // Told once per outage, however many reads fail.
         if (!m_last) {
             out.push_back(Failed(m_target, r));
+            m_told = r.failure;
         } else if (m_last->ok) {
             const MonitorEvent failed = Failed(m_target, r);
             Change(out, failed, "ok", failed.newValue);
+            m_told = r.failure;
         }
     } else if (m_last && !m_last->ok) {
-        Change(out, Make(m_target, r, MonitorEventKind::Read, -1), "failed: " + m_last->failure, "ok");
+        Change(out, Make(m_target, r, MonitorEventKind::Read, -1), "failed: " + m_told, "ok");
         auto changes = m_lastGood ? CMonitorEvents::Detect(m_target, *m_lastGood, r)
                                   : CMonitorEvents::StartingState(m_target, r);
         for (auto& e : changes) out.push_back(std::move(e));

@@ -64,6 +64,7 @@ private:
     MonitorTarget m_target;
     std::optional<MonitorReading> m_last;  // paused readings left out
     std::optional<MonitorReading> m_lastGood;
+    std::string m_told;  // the failure the outage was told with: its end names the same
     unsigned m_readings = 0;
 };
 

@@ -229,6 +229,7 @@ TEST_F(WatchProgram, ChangesWhileTheUnitWasSilentAreToldWhenItAnswersAgain) {
     events.clear();
     ASSERT_TRUE(until("read", "failed: ")) << watch.Errors();
     EXPECT_EQ(events.back()["old"], "ok");
+    const std::string toldAs = events.back()["new"];
     const auto outage = EventTime(events.back()["time"]);
     EXPECT_LE(outage + timeout, told) << events.back().dump();
     unit.Change([](CUnitSimulator& u) {
@@ -247,8 +248,8 @@ TEST_F(WatchProgram, ChangesWhileTheUnitWasSilentAreToldWhenItAnswersAgain) {
                        (e["old"].is_null() ? "-" : e["old"].get<std::string>()) + " -> " +
                        e["new"].get<std::string>());
     ASSERT_EQ(said.size(), 5u) << ::testing::PrintToString(said);
-    EXPECT_EQ(said[0].rfind("read  failed: ", 0), 0u) << said[0];
-    EXPECT_EQ(said[0].substr(said[0].size() - 6), " -> ok");
+    // The outage ends in the words it was told with, whatever the reads in between said.
+    EXPECT_EQ(said[0], "read  " + toldAs + " -> ok");
     EXPECT_EQ(said[1], "upper-layer 2 running -> stopped");
     EXPECT_EQ(said[2], "datalink 4 in -> out");
     EXPECT_EQ(said[3], "error-bit  on -> off");

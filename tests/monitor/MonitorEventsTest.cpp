@@ -62,6 +62,23 @@ TEST(MonitorEvents, NewHistoryRecordsAreFoundWhetherAppendedOrPushingTheOldestOu
     EXPECT_TRUE(CMonitorEvents::Detect(t, WithHistory(four), paused).empty());
 }
 
+// An outage's reads may fail in other words than its first (a time-out after a failed status
+// read): its end names the failure it was told with.
+TEST(MonitorEvents, AnOutageEndsInTheWordsItWasToldWith) {
+    CUnitEvents unit(CMonitorTargets::Single("", "", 0, 0));
+    unit.Take(WithHistory({}));
+    auto failed = [](const std::string& why) {
+        MonitorReading r;
+        r.failure = why;
+        return r;
+    };
+    ASSERT_EQ(Values(unit.Take(failed("status read failed"))), std::vector<std::string>{"read failed: status read failed"});
+    EXPECT_TRUE(unit.Take(failed("timed out")).empty());
+    const std::vector<MonitorEvent> back = unit.Take(WithHistory({}));
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back[0].oldValue, "failed: status read failed");
+}
+
 TEST(MonitorLog, FilterAndCsvAsASpreadsheetOpensThem) {
     MonitorTarget t = CMonitorTargets::Single("", "", 0, 0);
     t.label = "3";
