@@ -181,6 +181,7 @@ const std::map<int, const char*>& Table() {
         // The network runs (the window and the command line).
         {40180, "%1台のﾕﾆｯﾄ(ﾉｰﾄﾞ %2)に設定ﾌｧｲﾙを書き込みます。よろしいですか？"},
         {40181, "このﾌｫﾙﾀﾞにはﾈｯﾄﾜｰｸのﾌｧｲﾙがあります。読み出すと置き換えてしまうため、別のﾌｫﾙﾀﾞを選んでください。\n%1"},
+        {40182, "中断された同期を完了することも取り消すこともできません。ﾈｯﾄﾜｰｸを読み込めません。\n%1"},
         // The language menu.
         {40170, "表示言語は次回の起動から切り替わります。"},
         {40171, "日本語"},  // each language's own name, in its file

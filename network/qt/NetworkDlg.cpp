@@ -39,6 +39,7 @@ constexpr int kSyncNothing = 40164;
 constexpr int kWriteRefused = 40165;
 constexpr int kSyncCompleted = 40168;
 constexpr int kSyncRolledBack = 40169;
+constexpr int kSyncUnfinished = 40182;
 constexpr int kReadFolderHoldsPlan = 40181;
 
 const QColor kErrorColour(255, 200, 200);
@@ -259,9 +260,11 @@ bool CNetworkDlg::Reload() {
     ShowNetwork();
     if (recovery.outcome == FileSetRecovery::kCompleted) m_prompter.Message(kSyncCompleted, {recovery.text});
     if (recovery.outcome == FileSetRecovery::kRolledBack) m_prompter.Message(kSyncRolledBack, {recovery.text});
-    if (!m_loaded) {
+    if (recovery.outcome == FileSetRecovery::kFailed) {
+        // The network file may be fine: it is the unfinished sync that stops it being read.
+        m_prompter.Message(kSyncUnfinished, {recovery.text});
+    } else if (!m_loaded) {
         std::vector<std::string> lines;
-        if (recovery.outcome == FileSetRecovery::kFailed) lines.push_back(recovery.text);
         for (const auto& p : m_plan->file.Problems())
             if (p.error) lines.push_back(m_plan->file.ProblemLine(p));
         m_prompter.Message(kNetworkFileUnusable, {Joined(lines)});

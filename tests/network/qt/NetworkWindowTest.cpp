@@ -38,6 +38,7 @@ constexpr int kSyncQuestion = 40161;
 constexpr int kSyncRefused = 40162;
 constexpr int kSyncCompleted = 40168;
 constexpr int kSyncRolledBack = 40169;
+constexpr int kSyncUnfinished = 40182;
 constexpr int kWriteQuestion = 40180;
 constexpr int kReadFolderHoldsPlan = 40181;
 constexpr int kSave = 32774;
@@ -329,6 +330,18 @@ TEST_F(NetworkWindowTest, InterruptedSyncIsFinishedOnOpeningAndReadOnlyFilesAreR
     ASSERT_EQ(ShownIds(), (std::vector<int>{kSyncCompleted, kSyncRolledBack, kSyncRefused}));
     EXPECT_EQ(prompter.shown.back().inserts, std::vector<std::string>{net.Path("welder.lsm") + ": no write permission"});
     EXPECT_EQ(net.Snapshot(), before);
+    fs::permissions(net.Path("welder.lsm"), fs::perms::owner_write, fs::perm_options::add);
+
+    // A journal that cannot be carried out or undone (here it names a file of no node): the
+    // message says so, not that the network file cannot be read.
+    std::ofstream(net.net + ".sync-journal", std::ios::binary)
+        << "linksmith file set journal\nsync\ncommit\n" << net.net << ".sync-backup/9\n" << net.Path("notes.lsm") << "\nend\n";
+    std::ofstream(net.Path("notes.lsm"), std::ios::binary) << "mine";
+    Find<QPushButton>("checkButton")->click();
+    ASSERT_EQ(ShownIds().back(), kSyncUnfinished);
+    EXPECT_NE(prompter.shown.back().inserts[0].find("notes.lsm is not a settings file of the network"), std::string::npos)
+        << prompter.shown.back().inserts[0];
+    EXPECT_EQ(net.Bytes("notes.lsm"), "mine");
 }
 
 // press.lsm is open in the editor while a sync rewrites it. Unchanged, the editor shows the file
