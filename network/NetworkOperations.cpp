@@ -135,8 +135,8 @@ bool CNetworkOperations::AskToWrite(const CNetworkPlan& plan, const std::vector<
 std::vector<std::string> CNetworkOperations::PlanFilesIn(const CNetworkPlan& plan, const std::string& outDir) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::u8path(outDir);
-    // The files were read, so they exist; their folders are compared once each (most plans keep
-    // every file beside the network file).
+    // The files were read (or found to be no settings file), so they exist; their folders are
+    // compared once each (most plans keep every file beside the network file).
     std::map<fs::path, bool> inDir;
     std::vector<std::string> held;
     auto hold = [&](const std::string& file) {
@@ -151,20 +151,19 @@ std::vector<std::string> CNetworkOperations::PlanFilesIn(const CNetworkPlan& pla
     };
     hold(plan.file.sourcePath);
     for (const auto& n : plan.nodes)
-        if (n.Readable()) hold(n.entry.path);
+        if (n.readState != NodeReadState::Unreadable) hold(n.entry.path);
     return held;
 }
 
 // A node not read this time: the file an earlier read left under its name would look current.
-void CNetworkOperations::SetAside(NetworkNodeResult& result) const {
+void CNetworkOperations::SetAside(NetworkNodeResult& result, const std::vector<std::string>& planFiles) const {
     namespace fs = std::filesystem;
     const fs::path target = fs::u8path(m_readTargets[result.index]);
     std::error_code ec;
     if (!fs::is_regular_file(target, ec)) return;
     // With --force the folder may hold the plan's own files: those stay where they are.
-    if (fs::equivalent(target, fs::u8path(m_plan.file.sourcePath), ec)) return;
-    for (const auto& n : m_plan.nodes)
-        if (fs::equivalent(target, fs::u8path(n.entry.path), ec)) return;
+    for (const auto& f : planFiles)
+        if (fs::equivalent(target, fs::u8path(f), ec)) return;
     // An earlier NAME.old is kept too: the next free NAME.old2, NAME.old3, ...
     fs::path aside = target;
     aside += ".old";
@@ -290,9 +289,12 @@ NetworkRunResult CNetworkOperations::Run(NetworkOperation operation, const Progr
         }
     }
     run.cancelled = m_cancel;
-    if (operation == NetworkOperation::Read)
+    if (operation == NetworkOperation::Read) {
+        // Only the plan's files in the output folder can be a read's target (none without --force).
+        const std::vector<std::string> planFiles = PlanFilesIn(m_plan, m_options.outDir);
         for (auto& r : run.nodes)
-            if (r.outcome != NodeOutcome::Done) SetAside(r);
+            if (r.outcome != NodeOutcome::Done) SetAside(r, planFiles);
+    }
 
     if (operation == NetworkOperation::Status) {
         std::set<int> seen;

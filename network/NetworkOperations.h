@@ -157,8 +157,9 @@ public:
     // The one question before a network write, naming how many units and which nodes (only,
     // or every node of the plan); true when the user answered Yes.
     static bool AskToWrite(const CNetworkPlan& plan, const std::vector<int>& only, IPrompter& prompter);
-    // What keeps a read from writing into outDir: the network file and the nodes' own settings
-    // files that the folder holds (a read there would replace the plan). Empty: none.
+    // What keeps a read from writing into outDir: the network file and the files its nodes name
+    // (settings files or not) that the folder holds (a read there would replace the plan).
+    // Empty: none.
     static std::vector<std::string> PlanFilesIn(const CNetworkPlan& plan, const std::string& outDir);
     // "done", "differences", "failed", "cancelled", "pending", "running".
     static const char* OutcomeName(NodeOutcome outcome);
@@ -166,7 +167,8 @@ public:
 private:
     void RunNode(NetworkOperation operation, NetworkNodeResult& result, const Progress& progress);
     void Report(const NetworkNodeResult& result, const Progress& progress);
-    void SetAside(NetworkNodeResult& result) const;
+    // planFiles: PlanFilesIn for the run's output folder, which are never set aside.
+    void SetAside(NetworkNodeResult& result, const std::vector<std::string>& planFiles) const;
 
     const CNetworkPlan& m_plan;
     NetworkOperationOptions m_options;

@@ -289,6 +289,15 @@ TEST_F(NetworkOperations, ReadNeverReplacesThePlanAndLeavesOnlyThisReadsFiles) {
     Faults(5, [](SimFaults&) {});
     EXPECT_EQ(Network("read", {"--out", folder.dir.string(), "--force", "--node", "1"}, &j), 0);
     EXPECT_NE(folder.Bytes("press.lsm"), plan.at("press.lsm"));
+    // A node file there that is no settings file is not read, and not set aside either.
+    std::ofstream(folder.Path("notes.txt"), std::ios::binary) << "Type,notes of the line\r\n";
+    std::string net;
+    ASSERT_TRUE(ReadWholeFile(folder.net, net));
+    net.replace(net.find("welder.lsm"), 10, "notes.txt");
+    folder.WriteNet(net);
+    EXPECT_EQ(Network("read", {"--out", folder.dir.string(), "--force", "--node", "3"}, &j), 2);
+    EXPECT_EQ(folder.Bytes("notes.txt"), "Type,notes of the line\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.dir / "notes.txt.old"));
 }
 
 TEST_F(NetworkOperations, StatusShowsEveryUnitsViewAndTheNodesTheFileDoesNotAgreeWith) {
